@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchRows.h"
-#include "BenchTable.h"
+#include "bench/BenchRows.h"
+#include "bench/BenchTable.h"
 
 namespace bench {
 namespace {

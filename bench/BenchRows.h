@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchViewers.h"
+#include "bench/BenchViewers.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 // Collects the repetitions of every row and prints the table: medians, ratios, targets.
-#include "BenchTable.h"
+#include "bench/BenchTable.h"
 
 #include <unistd.h>
 

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchRows.h"
+#include "bench/BenchRows.h"
 
 namespace bench {
 

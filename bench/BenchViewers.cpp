@@ -1,16 +1,16 @@
 // The viewing modes, the canvases that drop what they are given, and the headless viewer the
 // navigation rows step through.
-#include "BenchViewers.h"
+#include "bench/BenchViewers.h"
 
 #include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 
-#include "Application.h"
-#include "CalvoraUnit1.h"
-#include "Navigation.h"
-#include "RecordingFormat.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraUnit1.h"
+#include "recording/Navigation.h"
+#include "recording/RecordingFormat.h"
+#include "vespira/VespiraUnit1.h"
 
 namespace bench {
 

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "Controls.h"
-#include "FrameRenderer.h"
-#include "Headless.h"
-#include "ViewerState.h"
+#include "platform/Controls.h"
+#include "recording/FrameRenderer.h"
+#include "platform/Headless.h"
+#include "recording/ViewerState.h"
 
 namespace bench {
 

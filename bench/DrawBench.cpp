@@ -21,14 +21,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Application.h"
-#include "BenchRows.h"
-#include "BenchViewers.h"
-#include "CalvoraUnit1.h"
-#include "QtApplication.h"
-#include "QtControls.h"
-#include "RecordingFormat.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "bench/BenchRows.h"
+#include "bench/BenchViewers.h"
+#include "calvora/CalvoraUnit1.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtControls.h"
+#include "recording/RecordingFormat.h"
+#include "vespira/VespiraUnit1.h"
 
 namespace bench {
 namespace {

@@ -18,8 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchRows.h"
-#include "BenchViewers.h"
+#include "bench/BenchRows.h"
+#include "bench/BenchViewers.h"
 
 extern char** environ;
 

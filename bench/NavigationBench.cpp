@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchRows.h"
-#include "BenchViewers.h"
+#include "bench/BenchRows.h"
+#include "bench/BenchViewers.h"
 
 namespace bench {
 namespace {

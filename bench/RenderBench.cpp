@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchRows.h"
-#include "BenchViewers.h"
-#include "RecordingFormat.h"
+#include "bench/BenchRows.h"
+#include "bench/BenchViewers.h"
+#include "recording/RecordingFormat.h"
 
 namespace bench {
 namespace {

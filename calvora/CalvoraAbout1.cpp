@@ -1,4 +1,4 @@
-#include "CalvoraAbout1.h"
+#include "calvora/CalvoraAbout1.h"
 
 namespace calvora {
 

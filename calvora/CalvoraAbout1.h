@@ -1,7 +1,7 @@
 // TAboutBox of Calvora: the about box shown by Help > About. It has no code beyond its design.
 #pragma once
 
-#include "Controls.h"
+#include "platform/Controls.h"
 
 namespace calvora {
 

@@ -1,12 +1,12 @@
-#include "CalvoraUnit1.h"
+#include "calvora/CalvoraUnit1.h"
 
 #include <string>
 
-#include "Application.h"
-#include "CalvoraAbout1.h"
-#include "OpenRecording.h"
-#include "RecordingFormat.h"
-#include "SaveCopy.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraAbout1.h"
+#include "recording/OpenRecording.h"
+#include "recording/RecordingFormat.h"
+#include "recording/SaveCopy.h"
 
 namespace calvora {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "Controls.h"
-#include "Navigation.h"
-#include "ViewerFormBinding.h"
-#include "ViewerState.h"
+#include "platform/Controls.h"
+#include "recording/Navigation.h"
+#include "platform/ViewerFormBinding.h"
+#include "recording/ViewerState.h"
 
 namespace calvora {
 

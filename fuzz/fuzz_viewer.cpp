@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ViewerScript.h"
+#include "tools/ViewerScript.h"
 
 extern "C" int __real_fseek(std::FILE* stream, long offset, int whence);
 

@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <csignal>
 
-#include "Headless.h"
+#include "platform/Headless.h"
 
 namespace platform {
 

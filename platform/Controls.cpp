@@ -1,10 +1,10 @@
 // Models of the controls: property changes notify the realisation's peer; user actions run
 // the bound handlers through Dispatch.
-#include "Controls.h"
+#include "platform/Controls.h"
 
 #include <algorithm>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 namespace platform {
 

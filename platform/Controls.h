@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ViewerState.h"
+#include "recording/ViewerState.h"
 
 namespace platform {
 

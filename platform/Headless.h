@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 namespace platform {
 

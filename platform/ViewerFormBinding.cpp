@@ -1,6 +1,6 @@
-#include "ViewerFormBinding.h"
+#include "platform/ViewerFormBinding.h"
 
-#include "FrameRenderer.h"
+#include "recording/FrameRenderer.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 // it; Calvora adds the time index labels.
 #pragma once
 
-#include "Controls.h"
-#include "Navigation.h"
+#include "platform/Controls.h"
+#include "recording/Navigation.h"
 
 namespace platform {
 

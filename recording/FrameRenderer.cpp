@@ -2,7 +2,7 @@
 // inside it; the next chunk starts again at its own p = 0. A short read (end of file or read
 // error) ends the loop after its pass; if that pass completed the frame, the last columns come
 // from the stale bytes that the short read did not overwrite.
-#include "FrameRenderer.h"
+#include "recording/FrameRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 namespace recording {
 

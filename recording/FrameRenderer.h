@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "ViewerState.h"
+#include "recording/ViewerState.h"
 
 namespace recording {
 

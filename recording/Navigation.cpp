@@ -1,7 +1,7 @@
 // The navigation steps, the thumb commit, PlaceThumb, UpdateTimeIndex and the time per frame
 // choice. Targets such as P + 3F are computed in 64 bits before a bound brings them back, so
 // recordings up to 2,147,483,647 bytes give the results of exact integer arithmetic.
-#include "Navigation.h"
+#include "recording/Navigation.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "FrameRenderer.h"
-#include "ViewerState.h"
+#include "recording/FrameRenderer.h"
+#include "recording/ViewerState.h"
 
 namespace recording {
 

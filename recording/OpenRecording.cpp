@@ -1,6 +1,6 @@
-#include "OpenRecording.h"
+#include "recording/OpenRecording.h"
 
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 namespace recording {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "FrameRenderer.h"
-#include "ViewerState.h"
+#include "recording/FrameRenderer.h"
+#include "recording/ViewerState.h"
 
 namespace recording {
 

@@ -1,6 +1,6 @@
 // The recording file format: header read, title line, acceptance test, length estimate and
 // the opening of a recording stream that never blocks and never admits a non-regular file.
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

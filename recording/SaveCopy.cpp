@@ -1,6 +1,6 @@
 // The Save As copy. Written to "<folder>/.qtr-save.XXXXXX" beside the target and renamed over it,
 // so that another process never sees a half-written recording and a failure keeps what was there.
-#include "SaveCopy.h"
+#include "recording/SaveCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 namespace recording {
 namespace {

@@ -1,7 +1,7 @@
 // Initial values of ViewerState and the start-up computation of the frame border.
-#include "ViewerState.h"
+#include "recording/ViewerState.h"
 
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 namespace recording {
 

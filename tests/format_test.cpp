@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingFormat.h"
-#include "TestRecordings.h"
+#include "recording/RecordingFormat.h"
+#include "tests/support/TestRecordings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "TestRecordings.h"
+#include "tests/support/TestRecordings.h"
 
 using namespace testing_support;
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "Navigation.h"
+#include "recording/Navigation.h"
 
 namespace recording {
 void PrintTo(const TimeIndex& t, std::ostream* os) { *os << t.Minutes << " min " << t.Seconds << " s " << t.Milliseconds << " ms"; }

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "TestRecordings.h"
+#include "tests/support/TestRecordings.h"
 
 namespace nav_test {
 

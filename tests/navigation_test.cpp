@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TestRecordings.h"
-#include "navigation_scenarios.h"
+#include "tests/support/TestRecordings.h"
+#include "tests/navigation_scenarios.h"
 
 using namespace testing_support;
 using namespace nav_test;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "AboutVespira1.h"
-#include "Application.h"
-#include "CalvoraAbout1.h"
-#include "TestRecordings.h"
-#include "VespiraUnit1.h"
+#include "vespira/AboutVespira1.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraAbout1.h"
+#include "tests/support/TestRecordings.h"
+#include "vespira/VespiraUnit1.h"
 
 namespace {
 

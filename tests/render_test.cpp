@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "FrameRenderer.h"
-#include "RecordingFormat.h"
-#include "TestRecordings.h"
+#include "recording/FrameRenderer.h"
+#include "recording/RecordingFormat.h"
+#include "tests/support/TestRecordings.h"
 
 namespace {
 

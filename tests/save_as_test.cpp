@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "SaveCopy.h"
-#include "TestRecordings.h"
-#include "navigation_scenarios.h"
+#include "recording/SaveCopy.h"
+#include "tests/support/TestRecordings.h"
+#include "tests/navigation_scenarios.h"
 
 using namespace testing_support;
 using namespace nav_test;

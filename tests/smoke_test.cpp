@@ -1,7 +1,7 @@
 // A first end-to-end check through both programs' headless windows.
 #include <gtest/gtest.h>
 
-#include "TestRecordings.h"
+#include "tests/support/TestRecordings.h"
 
 using namespace testing_support;
 

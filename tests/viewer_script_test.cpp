@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "TestRecordings.h"
-#include "ViewerScript.h"
+#include "tests/support/TestRecordings.h"
+#include "tools/ViewerScript.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // viewer-script's engine: parsing, the headless session and the JSON trace.
-#include "ViewerScript.h"
+#include "tools/ViewerScript.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
 
-#include "Application.h"
-#include "CalvoraAbout1.h"
-#include "CalvoraUnit1.h"
-#include "Headless.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraAbout1.h"
+#include "calvora/CalvoraUnit1.h"
+#include "platform/Headless.h"
+#include "vespira/VespiraUnit1.h"
 
 namespace viewer_script {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Headless.h"
-#include "ViewerState.h"
+#include "platform/Headless.h"
+#include "recording/ViewerState.h"
 
 namespace viewer_script {
 

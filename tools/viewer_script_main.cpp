@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "ViewerScript.h"
+#include "tools/ViewerScript.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

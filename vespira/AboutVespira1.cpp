@@ -1,4 +1,4 @@
-#include "AboutVespira1.h"
+#include "vespira/AboutVespira1.h"
 
 namespace vespira {
 

@@ -1,7 +1,7 @@
 // TAboutBox of Vespira: the about box shown by Help > About. It has no event handlers.
 #pragma once
 
-#include "Controls.h"
+#include "platform/Controls.h"
 
 namespace vespira {
 

@@ -1,8 +1,8 @@
-#include "VespiraUnit1.h"
+#include "vespira/VespiraUnit1.h"
 
-#include "AboutVespira1.h"
-#include "Application.h"
-#include "OpenRecording.h"
+#include "vespira/AboutVespira1.h"
+#include "platform/Application.h"
+#include "recording/OpenRecording.h"
 
 namespace vespira {
 

@@ -1,6 +1,6 @@
 // The application's realisation: windows built from the form models, modal display, file
 // dialogs, the exception report and the event loop.
-#include "QtApplication.h"
+#include "platform/qt/QtApplication.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "QtControls.h"
+#include "platform/qt/QtControls.h"
 
 namespace platform::qt {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 class QDialog;
 

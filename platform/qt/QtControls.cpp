@@ -1,6 +1,6 @@
 // The controls' widgets. Every Qt event handler and signal handler that reaches a model runs
 // through platform::Dispatch, so no exception ever crosses Qt's event loop.
-#include "QtControls.h"
+#include "platform/qt/QtControls.h"
 
 #include <QApplication>
 #include <QDialog>

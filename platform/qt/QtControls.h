@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
+#include "platform/Controls.h"
 
 namespace platform::qt {
 

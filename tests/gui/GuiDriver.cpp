@@ -1,4 +1,4 @@
-#include "GuiDriver.h"
+#include "tests/gui/GuiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
-#include "Application.h"
-#include "CalvoraUnit1.h"
-#include "TestRecordings.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraUnit1.h"
+#include "tests/support/TestRecordings.h"
+#include "vespira/VespiraUnit1.h"
 
 namespace gui_test {
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "Controls.h"
-#include "QtApplication.h"
-#include "QtControls.h"
-#include "ViewerScript.h"
+#include "platform/Controls.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtControls.h"
+#include "tools/ViewerScript.h"
 
 namespace gui_test {
 

@@ -17,11 +17,11 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "Application.h"
-#include "CalvoraAbout1.h"
-#include "CalvoraUnit1.h"
-#include "GuiDriver.h"
-#include "TestRecordings.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraAbout1.h"
+#include "calvora/CalvoraUnit1.h"
+#include "tests/gui/GuiDriver.h"
+#include "tests/support/TestRecordings.h"
 
 using namespace gui_test;
 using testing_support::TempFolder;

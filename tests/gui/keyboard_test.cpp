@@ -9,8 +9,8 @@
 #include <cctype>
 #include <set>
 
-#include "Application.h"
-#include "GuiDriver.h"
+#include "platform/Application.h"
+#include "tests/gui/GuiDriver.h"
 
 using namespace gui_test;
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "QtApplication.h"
-#include "QtControls.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtControls.h"
 
 using platform::qt::ImageCanvas;
 using platform::qt::NameFilters;

@@ -6,11 +6,11 @@
 
 #include <QTest>
 
-#include "Application.h"
-#include "CalvoraUnit1.h"
-#include "GuiDriver.h"
-#include "TestRecordings.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "calvora/CalvoraUnit1.h"
+#include "tests/gui/GuiDriver.h"
+#include "tests/support/TestRecordings.h"
+#include "vespira/VespiraUnit1.h"
 
 using namespace gui_test;
 using testing_support::TempFolder;

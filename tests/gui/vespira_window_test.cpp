@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "Application.h"
-#include "GuiDriver.h"
-#include "TestRecordings.h"
-#include "VespiraUnit1.h"
+#include "platform/Application.h"
+#include "tests/gui/GuiDriver.h"
+#include "tests/support/TestRecordings.h"
+#include "vespira/VespiraUnit1.h"
 
 using namespace gui_test;
 using testing_support::TempFolder;

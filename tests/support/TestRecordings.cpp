@@ -1,11 +1,11 @@
-#include "TestRecordings.h"
+#include "tests/support/TestRecordings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
-#include "RecordingFormat.h"
+#include "recording/RecordingFormat.h"
 
 namespace testing_support {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ViewerScript.h"
+#include "tools/ViewerScript.h"
 
 namespace testing_support {
 
