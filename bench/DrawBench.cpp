@@ -71,7 +71,7 @@ class FrameCapture final : public recording::FrameCanvas {
 std::vector<recording::Point> RecordedFrame(const std::string& path) {
   const Mode& mode = Modes[1];
   recording::ViewerState state = recording::MakeViewerState(mode.ColumnStep);
-  state.File = recording::OpenRecordingStream(path);
+  state.File = recording::RecordingStream::Open(path);
   FrameCapture capture;
   if (state.File != nullptr) {
     std::fseek(state.File, recording::HeaderSize + 25 * recording::BytesPerSecond, SEEK_SET);
@@ -82,7 +82,7 @@ std::vector<recording::Point> RecordedFrame(const std::string& path) {
 }
 
 recording::FrameBorder Border() {
-  recording::ViewerState state = recording::MakeViewerState(calvora::InitialColumnStep);
+  recording::ViewerState state = recording::MakeViewerState(calvora::Program.InitialColumnStep());
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
   return state.Border;
 }

@@ -1,6 +1,6 @@
 // Row 1: RenderFrame per mode against a canvas that drops the frame, beside the floor: the same
 // bytes from the same position read with one fread into one buffer, on a stream opened the way
-// the viewers open a recording (OpenRecordingStream, with its buffer). Beside them, the same one
+// the viewers open a recording (RecordingStream::Open, with its buffer). Beside them, the same one
 // fread on a stream from a bare fopen, with stdio's own buffer, and the frame's bytes read in
 // ReadChunk pieces on the viewers' stream with nothing else done. Every frame starts with a seek,
 // as every navigation step does, and the rows go round four places of the recording, so that
@@ -18,34 +18,14 @@
 namespace bench {
 namespace {
 
-class RecordingStream {
- public:
-  explicit RecordingStream(std::FILE* file, bool viewers) : file_(file), viewers_(viewers) {}
-  ~RecordingStream() {
-    if (file_ == nullptr) return;
-    if (viewers_)
-      recording::CloseRecordingStream(file_);
-    else
-      std::fclose(file_);
-  }
-  RecordingStream(const RecordingStream&) = delete;
-  RecordingStream& operator=(const RecordingStream&) = delete;
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_;
-  bool viewers_;
-};
-
 void RenderRow(benchmark::State& run, const Mode& mode, const std::string& path) {
   recording::ViewerState state = recording::MakeViewerState(mode.ColumnStep);
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
-  const RecordingStream file(recording::OpenRecordingStream(path), true);
-  if (file.get() == nullptr) {
+  state.File = recording::RecordingStream::Open(path);
+  if (state.File == nullptr) {
     run.SkipWithError(("cannot open " + path).c_str());
     return;
   }
-  state.File = file.get();
   const std::array<int32_t, SpreadStarts> starts = SpreadFrameStarts(mode, path);
   std::size_t next = 0;
   DiscardCanvas canvas;
@@ -54,13 +34,13 @@ void RenderRow(benchmark::State& run, const Mode& mode, const std::string& path)
     next = (next + 1) % SpreadStarts;
     recording::RenderFrame(state, canvas, mode.ReadChunk);
   }
-  state.File = nullptr;
   if (canvas.Fills != run.iterations()) run.SkipWithError("a frame was not drawn");
   run.SetBytesProcessed(run.iterations() * BytesPerFrame(mode));
 }
 
 void FloorRow(benchmark::State& run, const Mode& mode, const std::string& path, bool viewersStream) {
-  const RecordingStream file(viewersStream ? recording::OpenRecordingStream(path) : std::fopen(path.c_str(), "rb"), viewersStream);
+  const recording::RecordingStream file =
+      viewersStream ? recording::RecordingStream::Open(path) : recording::RecordingStream(std::fopen(path.c_str(), "rb"));
   if (file.get() == nullptr) {
     run.SkipWithError(("cannot open " + path).c_str());
     return;
@@ -83,7 +63,7 @@ void FloorRow(benchmark::State& run, const Mode& mode, const std::string& path, 
 // The frame's bytes read as RenderFrame reads them, in ReadChunk pieces into one chunk buffer,
 // and nothing else: what RenderFrame costs without its columns and its drawing.
 void ChunkedRow(benchmark::State& run, const Mode& mode, const std::string& path) {
-  const RecordingStream file(recording::OpenRecordingStream(path), true);
+  const recording::RecordingStream file = recording::RecordingStream::Open(path);
   if (file.get() == nullptr) {
     run.SkipWithError(("cannot open " + path).c_str());
     return;

@@ -1,5 +1,10 @@
 #include "calvora/CalvoraAbout1.h"
 
+#include <string>
+
+#include "calvora/CalvoraUnit1.h"
+#include "platform/Program.h"
+
 namespace calvora {
 
 TAboutBox* AboutBox = nullptr;
@@ -23,9 +28,9 @@ void TAboutBox::InitializeComponent() {
   ProgramIcon.Picture = "calvora";
   ProgramIcon.Stretch = true;
   ProductName.SetBounds(88, 16, 70, 13);
-  ProductName.SetCaption("Calvora(tm)");
+  ProductName.SetCaption(std::string(Program.Title));
   Version.SetBounds(88, 40, 57, 13);
-  Version.SetCaption("Version 1.3");
+  Version.SetCaption(std::string("Version ") + platform::Version);
   Comments.SetBounds(8, 80, 147, 39);
   Comments.WordWrap = true;
   Comments.SetCaption("The Quentral Viewers Project\nquentral-viewers.example");

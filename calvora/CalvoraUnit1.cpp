@@ -18,7 +18,7 @@ TCalvora* Calvora = nullptr;
 namespace {
 // Computed when the unit initialises, before any form exists.
 const recording::BorderCoordinates BorderCoordinates =
-    recording::ComputeBorderCoordinates(recording::MakeViewerState(InitialColumnStep));
+    recording::ComputeBorderCoordinates(recording::MakeViewerState(Program.InitialColumnStep()));
 
 constexpr char CannotSaveFile[] = "Cannot save file.";
 }  // namespace
@@ -37,14 +37,12 @@ TCalvora::TCalvora() : Form("Calvora"), ViewerFormBinding(*this, PB1, ScrollBar1
   SecLabel.SetCaption("0");
 }
 
-TCalvora::~TCalvora() { recording::CloseRecording(State); }
-
 // The form's design: positions, sizes, captions, settings and event bindings.
 void TCalvora::InitializeComponent() {
   SetBounds(271, 108, 637, 680);
   ClientWidth = 629;
   ClientHeight = 626;
-  SetCaption("Calvora(tm)");
+  SetCaption(std::string(Program.Title));
   SetColor(platform::clBtnFace);
   Icon = "calvora";
   Menu = &MainMenu1;
@@ -57,6 +55,7 @@ void TCalvora::InitializeComponent() {
   RichEdit1.TabStop = true;
   RichEdit1.InsertLine(0, "RichEdit1");
   ScrollBar1.SetBounds(24, 440, 577, 17);
+  ScrollBar1.SetMax(Program.ScrollMax);
   ScrollBar1.TabOrder = 1;
   ScrollBar1.TabStop = true;
   ScrollBar1.OnChange = [this](Component* s) { ScrollBar1Change(s); };
@@ -191,7 +190,7 @@ void TCalvora::SaveAs1Click(Component*) {
 
   ClearPaintBox();
   recording::DrawFrameBorder(*this, State);
-  State.File = recording::OpenRecordingStream(State.FileName);
+  State.File = recording::RecordingStream::Open(State.FileName);
   if (State.File == nullptr) return;
   State.FrameStart = State.DataStart;
   std::fseek(State.File, State.FrameStart, SEEK_SET);
@@ -200,22 +199,36 @@ void TCalvora::SaveAs1Click(Component*) {
 }
 
 void TCalvora::ScrollBar1Scroll(Component*, platform::ScrollCode ScrollCode, int32_t&) {
-  recording::NavigationScroll(State, *this, Profile, static_cast<int32_t>(ScrollCode));
+  recording::NavigationScroll(State, *this, Profile, ScrollCode);
 }
 
 void TCalvora::ScrollBar1Change(Component*) { recording::NavigationChange(State, *this, Profile); }
 
-// The four time per frame buttons run one procedure with their own ColumnStep.
-void TCalvora::RadioButton1Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, 9186); }
-void TCalvora::RadioButton2Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, 306); }
-void TCalvora::RadioButton3Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, 20); }
-void TCalvora::RadioButton4Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, 2); }
+// The four time per frame buttons run one procedure with the ColumnStep of their row.
+void TCalvora::RadioButton1Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, TimesPerFrame[0].ColumnStep); }
+void TCalvora::RadioButton2Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, TimesPerFrame[1].ColumnStep); }
+void TCalvora::RadioButton3Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, TimesPerFrame[2].ColumnStep); }
+void TCalvora::RadioButton4Click(Component*) { recording::ChooseTimePerFrame(State, *this, Profile, TimesPerFrame[3].ColumnStep); }
 
 TCalvora& CreateForms() {
   platform::TApplication& app = platform::Application();
   Calvora = &app.CreateForm<TCalvora>();
   AboutBox = &app.CreateForm<TAboutBox>();
   return *Calvora;
+}
+
+platform::MainFormView CreateProgramForms() {
+  TCalvora& f = CreateForms();
+  platform::MainFormView v{.MainForm = &f, .State = &f.State, .Viewer = &f, .Open = &f.Open1, .Close = &f.Close1,
+                           .SaveAs = &f.SaveAs1, .About = &f.About1, .Exit = &f.Exit1, .ScrollBar = &f.ScrollBar1,
+                           .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1};
+  v.ValueLabels = {&f.Label2, &f.Label4, &f.Label6, &f.MinLabel, &f.SecLabel};
+  v.TimeButtons = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4};
+  return v;
+}
+
+void OpenNamedFile(const std::string& fileName) {
+  if (Calvora != nullptr) Calvora->OpenFile(fileName);
 }
 
 int ProgramEntry() {

@@ -6,22 +6,48 @@
 #include <string>
 
 #include "platform/Controls.h"
+#include "platform/Program.h"
 #include "recording/Navigation.h"
 #include "platform/ViewerFormBinding.h"
 #include "recording/ViewerState.h"
 
 namespace calvora {
 
-inline constexpr int32_t ReadChunk = 8802;
-inline constexpr int32_t InitialColumnStep = 306;
-inline constexpr recording::ViewerProfile Profile{ReadChunk, /*ShowsTimeIndex=*/true};
+// The time per frame buttons RadioButton1..RadioButton4, in order: the caption and the bytes
+// between columns of each. 2 seconds is in force at start.
+inline constexpr platform::TimePerFrame TimesPerFrame[] = {
+    {"60 Seconds", 9186, "60"},
+    {"2 Seconds", 306, "2"},
+    {"0.131 Second", 20, "0.131"},
+    {"0.013 Second", 2, "0.013"},
+};
+
+platform::MainFormView CreateProgramForms();
+int ProgramEntry();
+void OpenNamedFile(const std::string& fileName);
+
+inline constexpr platform::Program Program{
+    .Name = "calvora",
+    .Title = "Calvora(tm)",
+    .ReadChunk = 8802,
+    .ScrollMax = 100,
+    .TimesPerFrame = TimesPerFrame,
+    .InitialTime = 1,
+    .ShowsTimeIndex = true,
+    .HasClose = true,
+    .HasSaveAs = true,
+    .CreateForms = &CreateProgramForms,
+    .ProgramEntry = &ProgramEntry,
+    .OpenNamedFile = &OpenNamedFile,
+};
+inline constexpr int32_t ReadChunk = Program.ReadChunk;
+inline constexpr recording::ViewerProfile Profile = Program.Profile();
 
 class TCalvora : public platform::Form, public platform::ViewerFormBinding {
  public:
   TCalvora();
-  ~TCalvora() override;
 
-  recording::ViewerState State = recording::MakeViewerState(InitialColumnStep);
+  recording::ViewerState State = recording::MakeViewerState(Program.InitialColumnStep());
 
   platform::MainMenu MainMenu1{"MainMenu1"};
   platform::RichEdit RichEdit1{"RichEdit1", this};
@@ -40,11 +66,11 @@ class TCalvora : public platform::Form, public platform::ViewerFormBinding {
   platform::StatusBar StatusBar1{"StatusBar1", this};
   platform::SaveDialog SaveDialog1{"SaveDialog1"};
   platform::GroupBox GroupBox1{"GroupBox1", this, "Time per Frame"};
-  platform::RadioButton RadioButton1{"RadioButton1", &GroupBox1, "60 Seconds"};
+  platform::RadioButton RadioButton1{"RadioButton1", &GroupBox1, std::string(TimesPerFrame[0].Caption)};
   platform::GroupBox GroupBox2{"GroupBox2", this, "Time Index"};
-  platform::RadioButton RadioButton2{"RadioButton2", &GroupBox1, "2 Seconds"};
-  platform::RadioButton RadioButton3{"RadioButton3", &GroupBox1, "0.131 Second"};
-  platform::RadioButton RadioButton4{"RadioButton4", &GroupBox1, "0.013 Second"};
+  platform::RadioButton RadioButton2{"RadioButton2", &GroupBox1, std::string(TimesPerFrame[1].Caption)};
+  platform::RadioButton RadioButton3{"RadioButton3", &GroupBox1, std::string(TimesPerFrame[2].Caption)};
+  platform::RadioButton RadioButton4{"RadioButton4", &GroupBox1, std::string(TimesPerFrame[3].Caption)};
   platform::Label Minutes{"Minutes", &GroupBox2, "Minutes"};
   platform::Label Label2{"Label2", &GroupBox2, "0"};
   platform::Label Seconds{"Seconds", &GroupBox2, "Seconds"};
@@ -86,8 +112,5 @@ extern TCalvora* Calvora;
 // The program entry's work: create the main form and then the about box.
 TCalvora& CreateForms();
 
-// The program entry: initialise, create the forms, run the message loop; an exception that
-// reaches here is shown and the entry returns 0.
-int ProgramEntry();
 
 }  // namespace calvora

@@ -4,5 +4,5 @@
 #include "platform/qt/QtApplication.h"
 
 int main(int argc, char* argv[]) {
-  return platform::qt::RunProgram(argc, argv, &calvora::ProgramEntry, [](const std::string& name) { calvora::Calvora->OpenFile(name); });
+  return platform::qt::RunProgram(argc, argv, calvora::Program);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/ScrollCode.h"
 #include "recording/ViewerState.h"
 
 namespace platform {
@@ -115,9 +116,7 @@ class PaintBox : public Control {
 
 // --- Scroll bar ------------------------------------------------------------------------------
 
-enum class ScrollCode : int32_t {
-  LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Position = 4, Track = 5, Top = 6, Bottom = 7, EndScroll = 8,
-};
+using recording::ScrollCode;
 using ScrollEvent = std::function<void(Component* Sender, ScrollCode code, int32_t& ScrollPos)>;
 
 // Event order of every user action: OnScroll(code, proposed position) first, then the control

@@ -26,11 +26,11 @@ int64_t LastFrameStart(const ViewerState& s) {
   return last < 0 ? s.DataStart : last;
 }
 
-void Step(ViewerState& s, ViewerForm& form, const ViewerProfile& profile, int32_t code) {
+void Step(ViewerState& s, ViewerForm& form, const ViewerProfile& profile, ScrollCode code) {
   const int64_t P = StreamPosition(s.File);
   const int64_t F = s.FrameSpan;
-  const bool backward = code == scroll_code::LineBack || code == scroll_code::PageBack;
-  const bool page = code == scroll_code::PageBack || code == scroll_code::PageForward;
+  const bool backward = code == ScrollCode::LineUp || code == ScrollCode::PageUp;
+  const bool page = code == ScrollCode::PageUp || code == ScrollCode::PageDown;
 
   s.CurrentOffset = Saturate(P);
   if (backward) {
@@ -136,11 +136,11 @@ void UpdateTimeIndex(const ViewerState& s, ViewerForm& form) {
   form.ShowTimeIndex(TimeIndexOf(StreamPosition(s.File), s.FrameSpan, s.DataStart));
 }
 
-void NavigationScroll(ViewerState& s, ViewerForm& form, const ViewerProfile& profile, int32_t code) {
+void NavigationScroll(ViewerState& s, ViewerForm& form, const ViewerProfile& profile, ScrollCode code) {
   if (s.File == nullptr) return;
-  if (code >= scroll_code::LineBack && code <= scroll_code::PageForward) {
+  if (code == ScrollCode::LineUp || code == ScrollCode::LineDown || code == ScrollCode::PageUp || code == ScrollCode::PageDown) {
     Step(s, form, profile, code);
-  } else if (code == scroll_code::ThumbPosition) {
+  } else if (code == ScrollCode::Position) {
     // The frame is drawn by the change event when the control applies the released position.
     s.ScrollPending = true;
   }

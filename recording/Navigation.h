@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "recording/FrameRenderer.h"
+#include "recording/ScrollCode.h"
 #include "recording/ViewerState.h"
 
 namespace recording {
@@ -39,16 +40,6 @@ class ViewerForm : public FrameCanvas {
   ~ViewerForm() = default;
 };
 
-// The scroll codes the handlers act on (the control's codes 0 to 8).
-namespace scroll_code {
-inline constexpr int32_t LineBack = 0;
-inline constexpr int32_t LineForward = 1;
-inline constexpr int32_t PageBack = 2;
-inline constexpr int32_t PageForward = 3;
-inline constexpr int32_t ThumbPosition = 4;
-inline constexpr int32_t EndScroll = 8;
-}  // namespace scroll_code
-
 // --- Arithmetic (single precision where the viewer computes positions) -----------------------
 
 // Max x (CurrentOffset / FileSize) in single precision, truncated; 0 when FileSize is 0.
@@ -69,7 +60,7 @@ TimeIndex TimeIndexOf(int64_t streamPosition, int32_t FrameSpan, int32_t DataSta
 // OnScroll: codes 0 to 3 step (and draw), code 4 marks a thumb commit pending, the rest do
 // nothing; then the time index is refreshed where the profile shows one. Nothing at all when
 // no recording is open.
-void NavigationScroll(ViewerState& state, ViewerForm& form, const ViewerProfile& profile, int32_t code);
+void NavigationScroll(ViewerState& state, ViewerForm& form, const ViewerProfile& profile, ScrollCode code);
 
 // OnChange: the thumb commit when one is pending and a recording is open; otherwise the thumb
 // is put back at SavedScrollPosition. Then the time index is refreshed (recording open only).

@@ -6,7 +6,7 @@ namespace recording {
 
 OpenResult OpenRecording(ViewerState& s, FrameCanvas& canvas, int32_t ReadChunk) {
   OpenResult result;
-  s.File = OpenRecordingStream(s.FileName);
+  s.File = RecordingStream::Open(s.FileName);
   if (s.File == nullptr) return result;
 
   canvas.ClearPaintBox();

@@ -7,43 +7,10 @@
 #include <unistd.h>
 
 #include <memory>
-#include <mutex>
 #include <new>
-#include <unordered_map>
+#include <utility>
 
 namespace recording {
-namespace {
-
-// The buffers of the open recording streams. stdio never releases a buffer it was given, and a
-// buffer must outlive its stream, so CloseRecordingStream releases it after fclose. Never
-// destroyed: a stream still open when the program ends keeps its buffer to the end.
-struct StreamBuffers {
-  std::mutex Lock;
-  std::unordered_map<std::FILE*, std::unique_ptr<char[]>> ByStream;
-};
-
-StreamBuffers& Buffers() {
-  static auto* buffers = new StreamBuffers;
-  return *buffers;
-}
-
-// Gives a new stream its buffer, before any read as setvbuf requires. The buffer is recorded
-// before stdio gets it, so it never goes to a stream without an owner. Without memory for it, or
-// should setvbuf refuse, the stream keeps stdio's own buffer: slower, the same bytes.
-void GiveStreamBuffer(std::FILE* file) {
-  StreamBuffers& buffers = Buffers();
-  const std::lock_guard<std::mutex> guard(buffers.Lock);
-  try {
-    // An entry left by a stream closed with a bare fclose at the same address is replaced.
-    std::unique_ptr<char[]>& buffer = buffers.ByStream[file];
-    buffer.reset(new char[StreamBufferSize]);
-    if (std::setvbuf(file, buffer.get(), _IOFBF, StreamBufferSize) != 0) buffers.ByStream.erase(file);
-  } catch (const std::bad_alloc&) {
-    buffers.ByStream.erase(file);
-  }
-}
-
-}  // namespace
 
 HeaderRead ReadFileHeader(std::FILE* file) {
   HeaderRead result{};
@@ -80,37 +47,51 @@ RecordLength RecordLengthEstimate(int32_t DataEnd) {
   return {static_cast<int32_t>(s / 60), static_cast<int32_t>(s % 60)};
 }
 
-std::FILE* OpenRecordingStream(const std::string& path) {
-  if (path.empty()) return nullptr;
+RecordingStream RecordingStream::Open(const std::string& path) {
+  RecordingStream stream;
+  if (path.empty()) return stream;
   // O_NONBLOCK: opening a FIFO without a writer must not wait; the flag is cleared again
   // once the path is known to be a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return stream;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize) {
     ::close(fd);
-    return nullptr;
+    return stream;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return nullptr;
+    return stream;
   }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
+  stream.file_ = ::fdopen(fd, "rb");
+  if (stream.file_ == nullptr) {
     ::close(fd);
-    return nullptr;
+    return stream;
   }
-  GiveStreamBuffer(file);
-  return file;
+  // The buffer is given before any read, as setvbuf requires. Without memory for it, or should
+  // setvbuf refuse, the stream keeps stdio's own buffer: slower, the same bytes.
+  stream.buffer_.reset(new (std::nothrow) char[StreamBufferSize]);
+  if (stream.buffer_ && std::setvbuf(stream.file_, stream.buffer_.get(), _IOFBF, StreamBufferSize) != 0) stream.buffer_.reset();
+  return stream;
 }
 
-int CloseRecordingStream(std::FILE* file) {
-  if (file == nullptr) return 0;
-  const int result = std::fclose(file);
-  StreamBuffers& buffers = Buffers();
-  const std::lock_guard<std::mutex> guard(buffers.Lock);
-  buffers.ByStream.erase(file);
+RecordingStream::RecordingStream(RecordingStream&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)) {}
+
+RecordingStream& RecordingStream::operator=(RecordingStream&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+    buffer_ = std::move(other.buffer_);
+  }
+  return *this;
+}
+
+int RecordingStream::Close() {
+  int result = 0;
+  if (file_ != nullptr) result = std::fclose(std::exchange(file_, nullptr));
+  buffer_.reset();
   return result;
 }
 

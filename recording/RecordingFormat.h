@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace recording {
@@ -73,13 +74,34 @@ RecordLength RecordLengthEstimate(int32_t DataEnd);
 // instead of two calls for every chunk, as stdio's own buffer of a file block would.
 inline constexpr std::size_t StreamBufferSize = std::size_t{64} * 1024;
 
-// Opens a recording for reading ("rb"), fully buffered with a buffer of StreamBufferSize.
-// Returns null for anything that is not a regular file (a folder, a device, a pipe: opened
-// without blocking, then refused) and for a file larger than MaxFileSize, so that every offset
-// of an open recording fits 32 bits. Close it with CloseRecordingStream.
-std::FILE* OpenRecordingStream(const std::string& path);
+// An open recording: a buffered standard stream opened for reading ("rb") that owns its stream
+// buffer of StreamBufferSize and closes both when it goes. Used wherever a FILE* is (the
+// conversion is implicit), so the procedures over ViewerState read like plain stdio.
+class RecordingStream {
+ public:
+  RecordingStream() = default;
+  RecordingStream(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): File = nullptr
+  // Takes a stream that was opened elsewhere (a test's temporary file); it is closed with this.
+  explicit RecordingStream(std::FILE* adopted) : file_(adopted) {}
+  RecordingStream(RecordingStream&& other) noexcept;
+  RecordingStream& operator=(RecordingStream&& other) noexcept;
+  RecordingStream(const RecordingStream&) = delete;
+  RecordingStream& operator=(const RecordingStream&) = delete;
+  ~RecordingStream() { Close(); }
 
-// Closes a stream that OpenRecordingStream opened and releases its buffer; fclose's result.
-int CloseRecordingStream(std::FILE* file);
+  // Opens `path` for reading with the larger buffer. Empty for anything that is not a regular
+  // file (a folder, a device, a pipe: opened without blocking, then refused) and for a file
+  // larger than MaxFileSize, so that every offset of an open recording fits 32 bits.
+  static RecordingStream Open(const std::string& path);
+
+  std::FILE* get() const { return file_; }
+  operator std::FILE*() const { return file_; }  // NOLINT(google-explicit-constructor)
+  // Closes the stream (if any) and then releases its buffer; fclose's result, 0 when empty.
+  int Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // given to stdio; released only after fclose
+};
 
 }  // namespace recording

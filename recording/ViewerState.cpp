@@ -28,10 +28,7 @@ void FillFrameBorder(ViewerState& state, const BorderCoordinates& c) {
 }
 
 void CloseRecording(ViewerState& state) {
-  if (state.File != nullptr) {
-    CloseRecordingStream(state.File);
-    state.File = nullptr;
-  }
+  state.File.Close();
 }
 
 }  // namespace recording

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "recording/RecordingFormat.h"
+
 namespace recording {
 
 struct Point {
@@ -21,8 +23,9 @@ inline constexpr int32_t FramePointsCapacity = 640;
 
 using FrameBorder = std::array<Point, 11>;
 
-struct ViewerState {
-  std::FILE* File = nullptr;       // the open recording, read-only; null when none is open
+// Every field of the state record but the open stream: what a picture of the window's state
+// (viewer-script's trace) copies.
+struct ViewerFields {
   int32_t FileSize = 0;
   int32_t CurrentOffset = 0;
   int32_t FrameStart = 0;
@@ -51,6 +54,10 @@ struct ViewerState {
   FrameBorder Border{};
 };
 
+struct ViewerState : ViewerFields {
+  RecordingStream File;  // the open recording, read-only; empty (null) when none is open
+};
+
 ViewerState MakeViewerState(int32_t initialColumnStep);
 
 // The border coordinates as the main unit computes them before any form exists: 11 x and 11 y
@@ -64,7 +71,7 @@ BorderCoordinates ComputeBorderCoordinates(const ViewerState& state);
 // What the main form's constructor does with them.
 void FillFrameBorder(ViewerState& state, const BorderCoordinates& coordinates);
 
-// Closes the open recording, if any, and sets File to null.
+// Closes the open recording, if any; File is null afterwards.
 void CloseRecording(ViewerState& state);
 
 }  // namespace recording

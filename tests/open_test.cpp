@@ -120,7 +120,7 @@ TEST(CalvoraOpen, AcceptedRecordingShowsTitleLengthAndFirstFrame) {
   EXPECT_EQ(snap.Checked, 2);
   EXPECT_TRUE(snap.Open);
   EXPECT_EQ(snap.Pos, 92 + 176'040);
-  const recording::ViewerState& s = snap.State;
+  const recording::ViewerFields& s = snap.State;
   EXPECT_EQ(s.FileSize, OneMinute);
   EXPECT_EQ(s.CurrentOffset, OneMinute);
   EXPECT_EQ(s.FrameStart, 0);
@@ -248,7 +248,7 @@ TEST(Open, RejectedFileEndsWithNoRecordingOpen) {
       }
       EXPECT_FALSE(snap.Open);
       EXPECT_FALSE(snap.Pos.has_value());
-      const recording::ViewerState& s = snap.State;
+      const recording::ViewerFields& s = snap.State;
       EXPECT_EQ(s.FileSize, c.FileSize);
       EXPECT_EQ(s.CurrentOffset, c.FileSize);
       EXPECT_EQ(s.DataEnd, c.FileSize - 32);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "recording/FrameRenderer.h"
@@ -41,10 +42,10 @@ class CanvasLog final : public recording::FrameCanvas {
   std::vector<Op> Ops;
 };
 
-ViewerState StateFor(int32_t columnStep, std::FILE* stream) {
+ViewerState StateFor(int32_t columnStep, StreamPtr stream) {
   ViewerState state = recording::MakeViewerState(columnStep);
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
-  state.File = stream;
+  state.File = std::move(stream);
   return state;
 }
 
@@ -84,14 +85,14 @@ TEST(RenderFrame, ColumnsComeFromEachChunkAtItsOwnOffsets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "ReadChunk " << c.ReadChunk << ", ColumnStep " << c.ColumnStep);
     const std::vector<unsigned char> bytes = PatternBytes(static_cast<std::size_t>(start + c.BytesRead + 20'000));
-    const StreamPtr stream = StreamOf(bytes);
+    StreamPtr stream = StreamOf(bytes);
     std::fseek(stream.get(), start, SEEK_SET);
-    ViewerState state = StateFor(c.ColumnStep, stream.get());
+    ViewerState state = StateFor(c.ColumnStep, std::move(stream));
     CanvasLog canvas;
 
     EXPECT_TRUE(recording::RenderFrame(state, canvas, c.ReadChunk));
     EXPECT_TRUE(state.FrameDrawn);
-    EXPECT_EQ(std::ftell(stream.get()), start + c.BytesRead);
+    EXPECT_EQ(std::ftell(state.File.get()), start + c.BytesRead);
     const std::vector<Point> frame = FrameOf(canvas, state);
     for (int32_t j = 0; j < static_cast<int32_t>(frame.size()); ++j) {
       const int64_t offset = start + int64_t{j / c.ColumnsPerChunk} * c.ReadChunk + int64_t{j % c.ColumnsPerChunk} * c.ColumnStep;
@@ -109,10 +110,10 @@ TEST(RenderFrame, EveryLevelIsDrawnAt412MinusLevelDiv10) {
     bytes.push_back(static_cast<unsigned char>(word & 0xFF));
   }
   bytes.resize(bytes.size() + 8802, 0);
-  const StreamPtr stream = StreamOf(bytes);
-  ViewerState state = StateFor(2, stream.get());
+  StreamPtr stream = StreamOf(bytes);
+  ViewerState state = StateFor(2, std::move(stream));
   for (int32_t first = 0; first < 8192; first += 576) {
-    std::fseek(stream.get(), first * 2, SEEK_SET);
+    std::fseek(state.File.get(), first * 2, SEEK_SET);
     CanvasLog canvas;
     recording::RenderFrame(state, canvas, 8802);
     const std::vector<Point> frame = FrameOf(canvas, state);
@@ -128,11 +129,10 @@ TEST(RenderFrame, ShortLastReadDrawsStaleBytesOrNothing) {
   {
     SCOPED_TRACE("the 20th pass completes the frame");
     const std::vector<unsigned char> bytes = PatternBytes(19 * chunk + 100);
-    const StreamPtr stream = StreamOf(bytes);
-    ViewerState state = StateFor(306, stream.get());
+    ViewerState state = StateFor(306, StreamOf(bytes));
     CanvasLog canvas;
     EXPECT_TRUE(recording::RenderFrame(state, canvas, chunk));
-    EXPECT_NE(std::feof(stream.get()), 0);
+    EXPECT_NE(std::feof(state.File.get()), 0);
     const std::vector<Point> frame = FrameOf(canvas, state);
     ASSERT_EQ(frame.size(), 576u);
     EXPECT_EQ(frame[550].y, ExpectedY(bytes, 18 * chunk + 28 * 306));  // last column of pass 19
@@ -142,8 +142,7 @@ TEST(RenderFrame, ShortLastReadDrawsStaleBytesOrNothing) {
   }
   {
     SCOPED_TRACE("the stream ends after 551 columns");
-    const StreamPtr stream = StreamOf(PatternBytes(18 * chunk + 100));
-    ViewerState state = StateFor(306, stream.get());
+    ViewerState state = StateFor(306, StreamOf(PatternBytes(18 * chunk + 100)));
     CanvasLog canvas;
     int afterDrawRuns = 0;
     auto afterDraw = [&] { ++afterDrawRuns; };
@@ -151,21 +150,21 @@ TEST(RenderFrame, ShortLastReadDrawsStaleBytesOrNothing) {
     EXPECT_FALSE(state.FrameDrawn);
     EXPECT_TRUE(canvas.Ops.empty());
     EXPECT_EQ(afterDrawRuns, 0);
-    EXPECT_EQ(std::ftell(stream.get()), 18 * chunk + 100);
+    EXPECT_EQ(std::ftell(state.File.get()), 18 * chunk + 100);
   }
 }
 
 // The chunk buffer starts zero-filled at every call: what a short first read does not fill is
 // level 0, never a byte of an earlier call.
 TEST(RenderFrame, ChunkStartsZeroFilledAtEveryCall) {
-  const StreamPtr full = StreamOf(std::vector<unsigned char>(20'000, 0xFF));
-  ViewerState state = StateFor(2, full.get());
+  StreamPtr full = StreamOf(std::vector<unsigned char>(20'000, 0xFF));
+  ViewerState state = StateFor(2, std::move(full));
   CanvasLog first;
   recording::RenderFrame(state, first, 8802);
   for (const Point& p : FrameOf(first, state)) ASSERT_EQ(p.y, -407);
 
-  const StreamPtr tiny = StreamOf(std::vector<unsigned char>(100, 0xFF));
-  state.File = tiny.get();
+  StreamPtr tiny = StreamOf(std::vector<unsigned char>(100, 0xFF));
+  state.File = std::move(tiny);
   CanvasLog second;
   EXPECT_TRUE(recording::RenderFrame(state, second, 8802));
   const std::vector<Point> frame = FrameOf(second, state);
@@ -174,16 +173,16 @@ TEST(RenderFrame, ChunkStartsZeroFilledAtEveryCall) {
   for (std::size_t j = 50; j < 576; ++j) ASSERT_EQ(frame[j].y, 412) << j;
 
   // Positioned exactly at the end: one pass reads nothing and the zeros give a flat line.
-  std::fseek(tiny.get(), 0, SEEK_END);
+  std::fseek(state.File.get(), 0, SEEK_END);
   CanvasLog atEnd;
   EXPECT_TRUE(recording::RenderFrame(state, atEnd, 8802));
   for (const Point& p : FrameOf(atEnd, state)) ASSERT_EQ(p.y, 412);
-  EXPECT_EQ(std::ftell(tiny.get()), 100);
+  EXPECT_EQ(std::ftell(state.File.get()), 100);
 }
 
 TEST(RenderFrame, AfterDrawRunsOnceAfterTheFrameAndBeforeFrameDrawn) {
-  const StreamPtr stream = StreamOf(PatternBytes(100'000));
-  ViewerState state = StateFor(20, stream.get());
+  StreamPtr stream = StreamOf(PatternBytes(100'000));
+  ViewerState state = StateFor(20, std::move(stream));
   CanvasLog canvas;
   int runs = 0;
   auto afterDraw = [&] {
@@ -194,7 +193,7 @@ TEST(RenderFrame, AfterDrawRunsOnceAfterTheFrameAndBeforeFrameDrawn) {
   };
   EXPECT_TRUE(recording::RenderFrame(state, canvas, 8802, afterDraw));
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(std::ftell(stream.get()), 1234);  // no further pass after the frame
+  EXPECT_EQ(std::ftell(state.File.get()), 1234);  // no further pass after the frame
 }
 
 }  // namespace

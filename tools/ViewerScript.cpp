@@ -7,10 +7,8 @@
 #include <utility>
 
 #include "platform/Application.h"
-#include "calvora/CalvoraAbout1.h"
-#include "calvora/CalvoraUnit1.h"
 #include "platform/Headless.h"
-#include "vespira/VespiraUnit1.h"
+#include "programs/ProgramRegistry.h"
 
 namespace viewer_script {
 namespace {
@@ -95,64 +93,15 @@ std::string JsonCanvas(const std::vector<platform::CanvasOp>& ops) {
 
 // --- The programs as a script sees them ----------------------------------------------------
 
-// Pointers into one program's main form: what the actions click and what the trace reads.
-struct MainFormView {
-  recording::ViewerState* State = nullptr;
-  platform::MenuItem* Open = nullptr;
-  platform::MenuItem* Close = nullptr;
-  platform::MenuItem* SaveAs = nullptr;
-  platform::MenuItem* About = nullptr;
-  platform::MenuItem* Exit = nullptr;
-  platform::ScrollBar* ScrollBar = nullptr;
-  platform::PaintBox* PaintBox = nullptr;
-  platform::RichEdit* RichEdit = nullptr;
-  platform::StatusBar* StatusBar = nullptr;
-  std::vector<platform::Label*> ValueLabels;        // in the order of the trace
-  std::vector<platform::RadioButton*> TimeButtons;  // RadioButton1..4
-};
-
-// What both main forms have, under the same component names.
-template <class MainForm>
-MainFormView ViewOf(MainForm& f) {
-  MainFormView v;
-  v.State = &f.State;
-  v.Open = &f.Open1;
-  v.About = &f.About1;
-  v.Exit = &f.Exit1;
-  v.ScrollBar = &f.ScrollBar1;
-  v.PaintBox = &f.PB1;
-  v.RichEdit = &f.RichEdit1;
-  v.StatusBar = &f.StatusBar1;
-  return v;
-}
-
-MainFormView CreateCalvora() {
-  calvora::TCalvora& f = calvora::CreateForms();
-  MainFormView v = ViewOf(f);
-  v.Close = &f.Close1;
-  v.SaveAs = &f.SaveAs1;
-  v.ValueLabels = {&f.Label2, &f.Label4, &f.Label6, &f.MinLabel, &f.SecLabel};
-  v.TimeButtons = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4};
-  return v;
-}
-
-MainFormView CreateVespira() { return ViewOf(vespira::CreateForms()); }
-
-const std::vector<std::pair<ProgramTraits, MainFormView (*)()>>& Programs() {
-  static const std::vector<std::pair<ProgramTraits, MainFormView (*)()>> programs = {
-      {{"calvora", true, true, true}, &CreateCalvora},
-      {{"vespira", false, false, false}, &CreateVespira},
-  };
-  return programs;
-}
+using platform::MainFormView;
 
 class HeadlessSession : public Session {
  public:
-  explicit HeadlessSession(MainFormView (*create)()) {
+  explicit HeadlessSession(const ProgramTraits& program) {
     platform::Application().DestroyForms();
     platform::Application().SetPeer(&peer_);
     platform::Application().Initialize();
-    view_ = create();
+    view_ = program.CreateForms();
     view_.PaintBox->Canvas.Sink = &canvas_;
     canvas_.Take();
   }
@@ -206,7 +155,6 @@ class HeadlessSession : public Session {
     snap.Open = s.File != nullptr;
     if (snap.Open) snap.Pos = std::ftell(s.File);
     snap.State = s;
-    snap.State.File = nullptr;
     return snap;
   }
 
@@ -219,7 +167,7 @@ class HeadlessSession : public Session {
 }  // namespace
 
 std::string ToJson(const Snapshot& snap) {
-  const recording::ViewerState& s = snap.State;
+  const recording::ViewerFields& s = snap.State;
   std::ostringstream out;
   out << "{\"action\":" << JsonString(snap.Action) << ",\"canvas\":" << JsonCanvas(snap.Canvas) << ",\"rich\":[";
   for (std::size_t i = 0; i < snap.Rich.size(); ++i) out << (i > 0 ? "," : "") << JsonString(snap.Rich[i]);
@@ -241,11 +189,7 @@ std::string ToJson(const Snapshot& snap) {
   return out.str();
 }
 
-std::optional<ProgramTraits> FindProgram(const std::string& name) {
-  for (const auto& [traits, create] : Programs())
-    if (traits.Name == name) return traits;
-  return std::nullopt;
-}
+const ProgramTraits* FindProgram(const std::string& name) { return programs::FindProgram(name); }
 
 ParsedScript ParseScript(const std::string& text, const ProgramTraits& program) {
   ParsedScript parsed;
@@ -281,26 +225,27 @@ ParsedScript ParseScript(const std::string& text, const ProgramTraits& program) 
       return std::nullopt;
     };
     if (word == "open" || word == "saveas") {
-      if (word == "saveas" && !program.HasSaveAs) return fail(program.Name + " has no 'saveas'");
+      if (word == "saveas" && !program.HasSaveAs) return fail(std::string(program.Name) + " has no 'saveas'");
       a.What = word == "open" ? K::Open : K::SaveAs;
       if (arg.empty()) return fail("'" + word + "' needs a path");
       a.Path = rest;  // the rest of the line, verbatim
     } else if (word == "open-cancel") {
       if (!needsNothing(K::OpenCancel)) return fail("'open-cancel' takes no argument");
     } else if (word == "saveas-cancel") {
-      if (!program.HasSaveAs) return fail(program.Name + " has no 'saveas-cancel'");
+      if (!program.HasSaveAs) return fail(std::string(program.Name) + " has no 'saveas-cancel'");
       if (!needsNothing(K::SaveAsCancel)) return fail("'saveas-cancel' takes no argument");
     } else if (word == "close") {
-      if (!program.HasClose) return fail(program.Name + " has no 'close'");
+      if (!program.HasClose) return fail(std::string(program.Name) + " has no 'close'");
       if (!needsNothing(K::Close)) return fail("'close' takes no argument");
     } else if (word == "about") {
       if (!needsNothing(K::About)) return fail("'about' takes no argument");
     } else if (word == "exit") {
       if (!needsNothing(K::Exit)) return fail("'exit' takes no argument");
     } else if (word == "time") {
-      if (!program.HasTimePerFrame) return fail(program.Name + " has no 'time'");
-      if (auto why = needsNumber(K::Time, "a button number 1 to 4")) return fail(*why);
-      if (a.Number < 1 || a.Number > 4) return fail("time " + arg + " is not a button 1 to 4");
+      if (!program.HasTimeChoice()) return fail(std::string(program.Name) + " has no 'time'");
+      const std::string buttons = "a button 1 to " + std::to_string(program.TimesPerFrame.size());
+      if (auto why = needsNumber(K::Time, buttons.c_str())) return fail(*why);
+      if (a.Number < 1 || a.Number > static_cast<int64_t>(program.TimesPerFrame.size())) return fail("time " + arg + " is not " + buttons);
     } else if (word == "scroll") {
       if (auto why = needsNumber(K::Scroll, "a scroll code")) return fail(*why);
       if (a.Number < 0 || a.Number > 7 || a.Number == 4 || a.Number == 5)
@@ -317,11 +262,7 @@ ParsedScript ParseScript(const std::string& text, const ProgramTraits& program) 
   return parsed;
 }
 
-std::unique_ptr<Session> StartSession(const ProgramTraits& program) {
-  for (const auto& [traits, create] : Programs())
-    if (traits.Name == program.Name) return std::make_unique<HeadlessSession>(create);
-  return nullptr;
-}
+std::unique_ptr<Session> StartSession(const ProgramTraits& program) { return std::make_unique<HeadlessSession>(program); }
 
 int RunScript(const std::string& text, const ProgramTraits& program, const std::function<void(const std::string&)>& emit,
               std::string* error) {

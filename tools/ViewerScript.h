@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Headless.h"
+#include "platform/Program.h"
 #include "recording/ViewerState.h"
 
 namespace viewer_script {
@@ -28,15 +29,11 @@ struct ScriptError {
   std::string Why;
 };
 
-// What a program offers to a script.
-struct ProgramTraits {
-  std::string Name;
-  bool HasClose = false;
-  bool HasSaveAs = false;
-  bool HasTimePerFrame = false;
-};
+// What a program offers to a script: its description in the program registry.
+using ProgramTraits = platform::Program;
 
-std::optional<ProgramTraits> FindProgram(const std::string& name);
+// The registry's program of that name; null when there is none.
+const ProgramTraits* FindProgram(const std::string& name);
 
 // Parses and checks the whole script; the first error, if any.
 struct ParsedScript {
@@ -56,7 +53,7 @@ struct Snapshot {
   std::optional<int> Checked;                  // Calvora's checked time per frame button 1..4
   bool Open = false;                           // a recording stream is open
   std::optional<int64_t> Pos;                  // its position
-  recording::ViewerState State;                // the fields shown (File is not owned: null)
+  recording::ViewerFields State;               // the state record's fields (the stream is Open and Pos)
 };
 
 std::string ToJson(const Snapshot& snapshot);

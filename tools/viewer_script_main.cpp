@@ -4,16 +4,17 @@
 #include <iostream>
 #include <sstream>
 
+#include "programs/ProgramRegistry.h"
 #include "tools/ViewerScript.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: viewer-script calvora|vespira [SCRIPT|-]\n");
+    std::fprintf(stderr, "usage: viewer-script %s [SCRIPT|-]\n", programs::ProgramNames("|").c_str());
     return 2;
   }
   const auto program = viewer_script::FindProgram(argv[1]);
   if (!program) {
-    std::fprintf(stderr, "viewer-script: unknown program '%s' (calvora or vespira)\n", argv[1]);
+    std::fprintf(stderr, "viewer-script: unknown program '%s' (%s)\n", argv[1], programs::ProgramNames(" or ").c_str());
     return 2;
   }
   std::stringstream text;

@@ -1,5 +1,9 @@
 #include "vespira/AboutVespira1.h"
 
+#include <string>
+
+#include "platform/Program.h"
+
 namespace vespira {
 
 TAboutBox* AboutBox = nullptr;
@@ -26,7 +30,7 @@ void TAboutBox::InitializeComponent() {
   ProductName.SetBounds(88, 16, 60, 13);
   ProductName.SetCaption("Vespira");
   Version.SetBounds(88, 40, 57, 13);
-  Version.SetCaption("Version 1.3");
+  Version.SetCaption(std::string("Version ") + platform::Version);
   Comments.SetBounds(8, 80, 200, 13);
   Comments.WordWrap = true;
   Comments.SetCaption("The Quentral Viewers Project");

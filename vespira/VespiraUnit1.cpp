@@ -26,8 +26,6 @@ TVespira::TVespira() : Form("Vespira"), ViewerFormBinding(*this, PB1, ScrollBar1
   recording::FillFrameBorder(State, BorderCoordinates);
 }
 
-TVespira::~TVespira() { recording::CloseRecording(State); }
-
 // The form's design. PB1 has no colour of its own: it takes the form's button face, so
 // clearing it fills with that colour.
 void TVespira::InitializeComponent() {
@@ -48,7 +46,7 @@ void TVespira::InitializeComponent() {
   RichEdit1.TabStop = true;
   RichEdit1.InsertLine(0, "RichEdit1");
   ScrollBar1.SetBounds(24, 440, 577, 17);
-  ScrollBar1.SetMax(1000);
+  ScrollBar1.SetMax(Program.ScrollMax);
   ScrollBar1.TabOrder = 2;
   ScrollBar1.TabStop = true;
   ScrollBar1.OnChange = [this](Component* s) { ScrollBar1Change(s); };
@@ -106,17 +104,27 @@ void TVespira::About1Click(Component*) {
 }
 
 void TVespira::ScrollBar1Scroll(Component*, platform::ScrollCode ScrollCode, int32_t&) {
-  recording::NavigationScroll(State, *this, Profile, static_cast<int32_t>(ScrollCode));
+  recording::NavigationScroll(State, *this, Profile, ScrollCode);
 }
 
 void TVespira::ScrollBar1Change(Component*) { recording::NavigationChange(State, *this, Profile); }
 
 TVespira& CreateForms() {
   platform::TApplication& app = platform::Application();
-  app.Title = "Vespira(tm)";
+  app.Title = std::string(Program.Title);
   Vespira = &app.CreateForm<TVespira>();
   AboutBox = &app.CreateForm<TAboutBox>();
   return *Vespira;
+}
+
+platform::MainFormView CreateProgramForms() {
+  TVespira& f = CreateForms();
+  return {.MainForm = &f, .State = &f.State, .Viewer = &f, .Open = &f.Open1, .About = &f.About1, .Exit = &f.Exit1,
+          .ScrollBar = &f.ScrollBar1, .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1};
+}
+
+void OpenNamedFile(const std::string& fileName) {
+  if (Vespira != nullptr) Vespira->OpenFile(fileName);
 }
 
 int ProgramEntry() {

@@ -6,21 +6,42 @@
 #include <string>
 
 #include "platform/Controls.h"
+#include "platform/Program.h"
 #include "recording/Navigation.h"
 #include "platform/ViewerFormBinding.h"
 #include "recording/ViewerState.h"
 
 namespace vespira {
 
-inline constexpr int32_t ReadChunk = 8820;
-inline constexpr int32_t ColumnStep = 614;
-inline constexpr recording::ViewerProfile Profile{ReadChunk, /*ShowsTimeIndex=*/false};
+// The one time per frame: fixed at about 4 seconds.
+inline constexpr platform::TimePerFrame TimesPerFrame[] = {{"4 Seconds", 614, "4"}};
+
+platform::MainFormView CreateProgramForms();
+int ProgramEntry();
+void OpenNamedFile(const std::string& fileName);
+
+inline constexpr platform::Program Program{
+    .Name = "vespira",
+    .Title = "Vespira(tm)",
+    .ReadChunk = 8820,
+    .ScrollMax = 1000,
+    .TimesPerFrame = TimesPerFrame,
+    .InitialTime = 0,
+    .ShowsTimeIndex = false,
+    .HasClose = false,
+    .HasSaveAs = false,
+    .CreateForms = &CreateProgramForms,
+    .ProgramEntry = &ProgramEntry,
+    .OpenNamedFile = &OpenNamedFile,
+};
+inline constexpr int32_t ReadChunk = Program.ReadChunk;
+inline constexpr int32_t ColumnStep = Program.InitialColumnStep();
+inline constexpr recording::ViewerProfile Profile = Program.Profile();
 inline constexpr char FrameTimeLine[] = "4 Seconds per frame";
 
 class TVespira : public platform::Form, public platform::ViewerFormBinding {
  public:
   TVespira();
-  ~TVespira() override;
 
   recording::ViewerState State = recording::MakeViewerState(ColumnStep);
 
@@ -57,8 +78,5 @@ extern TVespira* Vespira;
 // The program entry's work: the application title, then the main form and the about box.
 TVespira& CreateForms();
 
-// The program entry: initialise, set the title, create the forms, run the message loop; an
-// exception that reaches here is shown and the entry returns 0.
-int ProgramEntry();
 
 }  // namespace vespira

@@ -4,5 +4,5 @@
 #include "vespira/VespiraUnit1.h"
 
 int main(int argc, char* argv[]) {
-  return platform::qt::RunProgram(argc, argv, &vespira::ProgramEntry, [](const std::string& name) { vespira::Vespira->OpenFile(name); });
+  return platform::qt::RunProgram(argc, argv, vespira::Program);
 }

@@ -294,20 +294,20 @@ StartArguments ParseStartArguments(int argc, const char* const* argv) {
   return parsed;
 }
 
-int RunProgram(int& argc, char** argv, int (*programEntry)(), void (*openFile)(const std::string& fileName)) {
+int RunProgram(int& argc, char** argv, const Program& program) {
   QApplication application(argc, argv);
   const StartArguments arguments = ParseStartArguments(argc, argv);
   if (arguments.UsageError) {
-    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("viewer");
-    std::fprintf(stderr, "usage: %s [FILE]\n", program.c_str());
+    const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(program.Name);
+    std::fprintf(stderr, "usage: %s [FILE]\n", name.c_str());
     return 2;
   }
   int status = 0;
   {
     QtApplicationPeer peer;
     Application().SetPeer(&peer);
-    if (arguments.FileName && openFile != nullptr) peer.RunWhenStarted([openFile, name = *arguments.FileName] { openFile(name); });
-    status = programEntry();
+    if (arguments.FileName) peer.RunWhenStarted([open = program.OpenNamedFile, name = *arguments.FileName] { open(name); });
+    status = program.ProgramEntry();
     peer.DestroyWindows();
     Application().SetPeer(nullptr);
   }

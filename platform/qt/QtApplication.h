@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/Program.h"
 
 class QDialog;
 
@@ -75,6 +76,6 @@ StartArguments ParseStartArguments(int argc, const char* const* argv);
 // whose result it returns; the windows are gone before the forms and the QApplication. A file
 // named on the command line is given to `openFile` as soon as the main window runs; a usage
 // error is reported on standard error with status 2 and no window.
-int RunProgram(int& argc, char** argv, int (*programEntry)(), void (*openFile)(const std::string& fileName));
+int RunProgram(int& argc, char** argv, const Program& program);
 
 }  // namespace platform::qt

@@ -48,7 +48,7 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec) {
 }
 
 StreamPtr StreamOf(const std::vector<unsigned char>& bytes) {
-  StreamPtr stream(std::tmpfile(), &std::fclose);
+  StreamPtr stream(std::tmpfile());
   if (stream == nullptr) throw std::runtime_error("tmpfile failed");
   std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
   std::rewind(stream.get());

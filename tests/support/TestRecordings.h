@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/RecordingFormat.h"
 #include "tools/ViewerScript.h"
 
 namespace testing_support {
@@ -47,7 +48,7 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec);
 unsigned char PatternByte(int64_t offset);
 
 // A read-only stream over `bytes` (a temporary file, removed when the stream is closed), at 0.
-using StreamPtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using StreamPtr = recording::RecordingStream;  // owns the stream
 StreamPtr StreamOf(const std::vector<unsigned char>& bytes);
 
 // A headless session of "calvora" or "vespira" driven one script line at a time.
