@@ -219,12 +219,11 @@ TCalvora& CreateForms() {
 
 platform::MainFormView CreateProgramForms() {
   TCalvora& f = CreateForms();
-  platform::MainFormView v{.MainForm = &f, .State = &f.State, .Viewer = &f, .Open = &f.Open1, .Close = &f.Close1,
-                           .SaveAs = &f.SaveAs1, .About = &f.About1, .Exit = &f.Exit1, .ScrollBar = &f.ScrollBar1,
-                           .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1};
-  v.ValueLabels = {&f.Label2, &f.Label4, &f.Label6, &f.MinLabel, &f.SecLabel};
-  v.TimeButtons = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4};
-  return v;
+  return {.MainForm = &f, .State = &f.State, .Viewer = &f, .Open = &f.Open1, .Close = &f.Close1,
+          .SaveAs = &f.SaveAs1, .About = &f.About1, .Exit = &f.Exit1, .ScrollBar = &f.ScrollBar1,
+          .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1,
+          .ValueLabels = {&f.Label2, &f.Label4, &f.Label6, &f.MinLabel, &f.SecLabel},
+          .TimeButtons = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4}};
 }
 
 void OpenNamedFile(const std::string& fileName) {

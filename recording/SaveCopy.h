@@ -22,10 +22,10 @@ enum class CopyResult {
 };
 
 // Copies the recording read by `source` (the header first, then blocks of up to 512 bytes until
-// end of file) to a new temporary file in the target's folder, and renames it over `target`
-// after it was written, flushed and closed without error. A read error ends the copy as a
-// failure. The copy gets the mode of a newly created file (0666 less the umask). An existing
-// target that is not a regular file (a folder, a device) is refused.
+// end of file) to `target` through WriteFileSafely, durably: nothing but the complete copy
+// ever has the target's name, a replaced file keeps its permissions (and owner and group where
+// allowed), and a target that is not a regular file is refused. A read error ends the copy as
+// a failure.
 CopyResult CopyRecording(std::FILE* source, const std::string& target);
 
 }  // namespace recording
