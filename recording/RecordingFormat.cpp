@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -31,13 +33,16 @@ std::string TitleOf(const FileHeader& header) {
   return title;
 }
 
-bool IsValidRecording(const FileHeader& header, int32_t DataEnd, int32_t ColumnStep) {
-  // Wide arithmetic: ColumnStep * 575 + 92 is compared exactly whatever the step.
-  const int64_t smallestDataEnd = int64_t{ColumnStep} * 575 + HeaderSize;
-  if (DataEnd < smallestDataEnd) return false;
+bool SignatureAccepted(const FileHeader& header) {
   const bool firstMatches = TextByte(header.Signature, 0) == static_cast<unsigned char>(SignatureText[0]);
   const bool lastMatches = TextByte(header.Signature, 11) == static_cast<unsigned char>(SignatureText[11]);
   return firstMatches || lastMatches;
+}
+
+bool IsValidRecording(const FileHeader& header, int32_t DataEnd, int32_t ColumnStep) {
+  // Wide arithmetic: ColumnStep * 575 + 92 is compared exactly whatever the step.
+  if (DataEnd < SmallestDataEnd(ColumnStep)) return false;
+  return SignatureAccepted(header);
 }
 
 RecordLength RecordLengthEstimate(int32_t DataEnd) {
@@ -47,28 +52,42 @@ RecordLength RecordLengthEstimate(int32_t DataEnd) {
   return {static_cast<int32_t>(s / 60), static_cast<int32_t>(s % 60)};
 }
 
-RecordingStream RecordingStream::Open(const std::string& path) {
+std::string RecordingStream::Refusal::Reason() const {
+  if (NotRegular) return "is not a regular file";
+  if (TooLarge) return "is larger than 2,147,483,647 bytes";
+  return Errno != 0 ? std::strerror(Errno) : "cannot be opened";
+}
+
+RecordingStream RecordingStream::Open(const std::string& path, Refusal* refusal) {
   RecordingStream stream;
-  if (path.empty()) return stream;
+  Refusal ignored;
+  Refusal& why = refusal != nullptr ? *refusal : ignored;
+  why = {};
+  if (path.empty()) {
+    why.Errno = ENOENT;
+    return stream;
+  }
   // O_NONBLOCK: opening a FIFO without a writer must not wait; the flag is cleared again
   // once the path is known to be a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return stream;
+  if (fd < 0) {
+    why.Errno = errno;
+    return stream;
+  }
+  auto refuse = [&](int number) {
+    why.Errno = number;
+    ::close(fd);
+    return std::move(stream);
+  };
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize) {
-    ::close(fd);
-    return stream;
-  }
+  if (::fstat(fd, &st) != 0) return refuse(errno);
+  why.NotRegular = !S_ISREG(st.st_mode);
+  why.TooLarge = !why.NotRegular && st.st_size > MaxFileSize;
+  if (why.NotRegular || why.TooLarge) return refuse(0);
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return stream;
-  }
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
   stream.file_ = ::fdopen(fd, "rb");
-  if (stream.file_ == nullptr) {
-    ::close(fd);
-    return stream;
-  }
+  if (stream.file_ == nullptr) return refuse(errno);
   // The buffer is given before any read, as setvbuf requires. Without memory for it, or should
   // setvbuf refuse, the stream keeps stdio's own buffer: slower, the same bytes.
   stream.buffer_.reset(new (std::nothrow) char[StreamBufferSize]);

@@ -51,6 +51,12 @@ constexpr unsigned char TextByte(const std::array<unsigned char, N>& field, std:
   return i < N ? field[i] : 0;
 }
 
+// The signature half of the acceptance test: byte 0 or byte 11 of Signature matches.
+bool SignatureAccepted(const FileHeader& header);
+
+// The smallest DataEnd that fills one frame at ColumnStep: ColumnStep x 575 + 92.
+constexpr int64_t SmallestDataEnd(int32_t ColumnStep) { return int64_t{ColumnStep} * 575 + HeaderSize; }
+
 // The acceptance test of File > Open: rejected when the data cannot fill one frame at the
 // ColumnStep in force, or when neither signature byte 0 nor byte 11 matches.
 bool IsValidRecording(const FileHeader& header, int32_t DataEnd, int32_t ColumnStep);
@@ -89,10 +95,19 @@ class RecordingStream {
   RecordingStream& operator=(const RecordingStream&) = delete;
   ~RecordingStream() { Close(); }
 
+  // Why a path could not be opened as a recording.
+  struct Refusal {
+    int Errno = 0;           // the system's reason (missing, no permission, ...)
+    bool NotRegular = false;  // a folder, a device, a pipe, a socket
+    bool TooLarge = false;    // more than MaxFileSize bytes
+    std::string Reason() const;  // one line for a person
+  };
+
   // Opens `path` for reading with the larger buffer. Empty for anything that is not a regular
   // file (a folder, a device, a pipe: opened without blocking, then refused) and for a file
-  // larger than MaxFileSize, so that every offset of an open recording fits 32 bits.
-  static RecordingStream Open(const std::string& path);
+  // larger than MaxFileSize, so that every offset of an open recording fits 32 bits; the
+  // reason goes to `refusal` when one is given.
+  static RecordingStream Open(const std::string& path, Refusal* refusal = nullptr);
 
   std::FILE* get() const { return file_; }
   operator std::FILE*() const { return file_; }  // NOLINT(google-explicit-constructor)

@@ -120,7 +120,8 @@ TVespira& CreateForms() {
 platform::MainFormView CreateProgramForms() {
   TVespira& f = CreateForms();
   return {.MainForm = &f, .State = &f.State, .Viewer = &f, .Open = &f.Open1, .About = &f.About1, .Exit = &f.Exit1,
-          .ScrollBar = &f.ScrollBar1, .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1};
+          .ScrollBar = &f.ScrollBar1, .PaintBox = &f.PB1, .RichEdit = &f.RichEdit1, .StatusBar = &f.StatusBar1,
+          .ValueLabels = {}, .TimeButtons = {}};
 }
 
 void OpenNamedFile(const std::string& fileName) {
