@@ -1,7 +1,12 @@
-// The frame renderer. A pass reads one whole chunk and takes columns at p = 0, ColumnStep, ...
+// The frame renderer. A pass takes one whole chunk and its columns at p = 0, ColumnStep, ...
 // inside it; the next chunk starts again at its own p = 0. A short read (end of file or read
 // error) ends the loop after its pass; if that pass completed the frame, the last columns come
 // from the stale bytes that the short read did not overwrite.
+//
+// The chunks are read several at a time, straight into one buffer of the call, up to the
+// passes the frame still needs: one read where the chunked reading made one per chunk, with
+// the same bytes in every chunk (the stale rest of a short one included), the same end-of-file
+// indicator, and the stream left at the same place.
 #include "recording/FrameRenderer.h"
 
 #include <algorithm>
@@ -61,37 +66,69 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
 
   const auto step = static_cast<std::size_t>(state.ColumnStep);
   const auto chunkSize = static_cast<std::size_t>(ReadChunk);
-  // Only the ReadChunk bytes in use are zero-filled: the rest of the array is never read.
-  std::array<unsigned char, MaxReadChunk> chunk;
-  std::memset(chunk.data(), 0, chunkSize);
-  std::array<Point, FramePointsCapacity> FramePoints;
-
-  const bool divisorIsTen = state.LevelDivisor == 10.0F;
   const int32_t columnsPerPass = static_cast<int32_t>((chunkSize + step - 1) / step);  // p = 0, step, ... < ReadChunk
+  // The passes of a whole frame, known before the first read: the reads never go past them, so
+  // the stream ends where the chunked reading leaves it.
+  const int32_t passesPerFrame = (FrameColumns + columnsPerPass - 1) / columnsPerPass;
+  const auto chunksPerRead = static_cast<int32_t>(ReadBlockSize / chunkSize);
+
+  // The call's read buffer; never zero-filled as a whole: only what a short read leaves
+  // unwritten is ever read without having been read into first, and that is set below.
+  std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  unsigned char* const chunks = block.data();
+  std::array<Point, FramePointsCapacity> FramePoints;
+  const bool divisorIsTen = state.LevelDivisor == 10.0F;
 
   state.FrameDrawn = false;
   int32_t column = 0;
-  while (std::feof(state.File) == 0 && std::ferror(state.File) == 0 && !state.FrameDrawn) {
-    (void)std::fread(chunk.data(), 1, chunkSize, state.File);
-    // Columns past the 576th are neither stored nor drawn, so only the pass's columns up to the
-    // 576th are computed (at ColumnStep 2 a chunk holds 4,401 columns); all are counted.
-    const int32_t computed = std::min(columnsPerPass, FrameColumns - column);
-    const unsigned char* sample = chunk.data();
-    Point* point = FramePoints.data() + column;
-    for (int32_t k = 0; k < computed; ++k, sample += step, ++point) {
-      const auto level = static_cast<int32_t>(SampleWord(sample) >> 3);
-      const int32_t quotient = divisorIsTen ? level / 10 : static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor);
-      const int32_t scaled = quotient - state.LevelOffset;
-      *point = {state.PlotLeft + column + k, state.PlotBaseline - scaled};
+  int32_t passesDone = 0;
+  int32_t previousLastChunk = -1;  // where the last chunk of the previous read lies; -1 before the first
+  bool streamEnded = std::feof(state.File) != 0 || std::ferror(state.File) != 0;
+  while (!streamEnded && !state.FrameDrawn) {
+    const int32_t passes = std::min(chunksPerRead, passesPerFrame - passesDone);
+    const std::size_t wanted = static_cast<std::size_t>(passes) * chunkSize;
+    const std::size_t got = std::fread(chunks, 1, wanted, state.File);
+    int32_t performed = passes;
+    if (got < wanted) {
+      // The pass whose own read came back short (or empty) is the last. What it did not read
+      // keeps the bytes of the chunk read before it in this call, or zeros.
+      streamEnded = true;
+      const std::size_t shortChunk = got / chunkSize;
+      const std::size_t read = got % chunkSize;
+      unsigned char* const rest = chunks + shortChunk * chunkSize + read;
+      if (shortChunk > 0) {
+        std::memcpy(rest, rest - chunkSize, chunkSize - read);
+      } else if (previousLastChunk > 0) {
+        std::memcpy(rest, chunks + static_cast<std::size_t>(previousLastChunk) * chunkSize + read, chunkSize - read);
+      } else if (previousLastChunk < 0) {
+        std::memset(rest, 0, chunkSize - read);
+      }  // previousLastChunk == 0: the bytes past the short read are that chunk's already
+      performed = static_cast<int32_t>(shortChunk) + 1;
     }
-    column += columnsPerPass;
-    if (column >= FrameColumns) {
-      column = 0;
-      canvas.ClearPaintBox();
-      DrawFrameBorder(canvas, state);
-      canvas.DrawPolyline(std::span<const Point>(FramePoints.data(), FrameColumns));
-      afterDraw();
-      state.FrameDrawn = true;
+    previousLastChunk = passes - 1;
+    passesDone += performed;
+
+    for (int32_t pass = 0; pass < performed && !state.FrameDrawn; ++pass) {
+      // Columns past the 576th are neither stored nor drawn, so only the pass's columns up to
+      // the 576th are computed (at ColumnStep 2 a chunk holds 4,401 columns); all are counted.
+      const int32_t computed = std::min(columnsPerPass, FrameColumns - column);
+      const unsigned char* sample = chunks + static_cast<std::size_t>(pass) * chunkSize;
+      Point* point = FramePoints.data() + column;
+      for (int32_t k = 0; k < computed; ++k, sample += step, ++point) {
+        const auto level = static_cast<int32_t>(SampleWord(sample) >> 3);
+        const int32_t quotient = divisorIsTen ? level / 10 : static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor);
+        const int32_t scaled = quotient - state.LevelOffset;
+        *point = {state.PlotLeft + column + k, state.PlotBaseline - scaled};
+      }
+      column += columnsPerPass;
+      if (column >= FrameColumns) {
+        column = 0;
+        canvas.ClearPaintBox();
+        DrawFrameBorder(canvas, state);
+        canvas.DrawPolyline(std::span<const Point>(FramePoints.data(), FrameColumns));
+        afterDraw();
+        state.FrameDrawn = true;
+      }
     }
   }
   return state.FrameDrawn;

@@ -3,6 +3,7 @@
 // the main form gives (FrameCanvas), so the renderer needs no platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <type_traits>
@@ -44,8 +45,13 @@ class AfterDraw {
 // Polyline through the 11 points of the frame border.
 void DrawFrameBorder(FrameCanvas& canvas, const ViewerState& state);
 
-// The largest ReadChunk a program may use; the chunk buffer lives on the stack.
+// The largest ReadChunk a program may use.
 inline constexpr int32_t MaxReadChunk = 16384;
+
+// The read buffer of one RenderFrame call, on the stack: whole chunks of a frame are read into
+// it together. Its size does not depend on the recording.
+inline constexpr std::size_t ReadBlockSize = std::size_t{256} * 1024;
+static_assert(ReadBlockSize >= MaxReadChunk, "the read buffer holds at least one chunk");
 
 // Draws one frame from the current position of state.File, which must be open. Returns
 // FrameDrawn: false when the stream ended before 576 columns were computed, in which case
