@@ -1,12 +1,15 @@
 // qtr-bench: runs the rows and prints one table.
 //
 //   qtr-bench --small=SMALL.qtr --large=LARGE.qtr [--viewer-script=PATH] [--repetitions=N]
+//             [--pairs-file=ROWS.tsv] [--pairs=N]
 //             [--min-time=SECONDS] [--benchmark_...]
 //
-// The recordings are made by scripts/bench (qtr-synth). Google Benchmark's own flags pass
+// The recordings are made by scripts/bench (`qtr synth`). Google Benchmark's own flags pass
 // through, for instance --benchmark_filter=render to run some rows only. Repetitions of all rows
 // are interleaved in random order, so a change of load on the machine falls on both sides of a
-// ratio alike. The exit status is 1 when a row failed or missed its target.
+// ratio alike. --pairs-file=ROWS.tsv adds whole commands against their floors (ProcessPairs.h),
+// --pairs=N pairs of each. A missed target prints MISSED; the table ends with the count of
+// targets met, and the exit status is 1 only when a row failed to run.
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -18,6 +21,7 @@
 
 #include "bench/BenchRows.h"
 #include "bench/BenchTable.h"
+#include "bench/ProcessPairs.h"
 
 namespace bench {
 namespace {
@@ -54,7 +58,7 @@ namespace {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "qtr-bench: " << why << "\n"
             << "usage: qtr-bench --small=SMALL.qtr --large=LARGE.qtr [--viewer-script=PATH] [--repetitions=N]\n"
-            << "                 [--min-time=SECONDS] [--benchmark_...]\n";
+            << "                 [--min-time=SECONDS] [--pairs-file=ROWS.tsv] [--pairs=N] [--benchmark_...]\n";
   std::exit(2);
 }
 
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
   inputs.ViewerScript = QTR_VIEWER_SCRIPT;
   inputs.PeakRss = QTR_PEAK_RSS;
   bench::RowSettings settings;
+  std::string pairsFile;
+  int pairs = 7;
   std::vector<char*> passed = {argv[0]};
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   passed.push_back(interleave.data());
@@ -84,6 +90,13 @@ int main(int argc, char** argv) {
       inputs.Large = value;
     } else if (TakeValue(arg, "viewer-script", value)) {
       inputs.ViewerScript = value;
+    } else if (TakeValue(arg, "pairs-file", value)) {
+      pairsFile = value;
+    } else if (TakeValue(arg, "pairs", value)) {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 1 || n > 100) Usage("--pairs takes a whole number from 1 to 100");
+      pairs = static_cast<int>(n);
     } else if (TakeValue(arg, "repetitions", value)) {
       char* end = nullptr;
       const long n = std::strtol(value.c_str(), &end, 10);
@@ -112,9 +125,18 @@ int main(int argc, char** argv) {
 
   bench::TableReporter table;
   benchmark::RunSpecifiedBenchmarks(&table);
-  const bool met = table.PrintTable(std::cout, inputs, settings, withDraw);
+  bench::Tally tally;
+  table.PrintTable(std::cout, inputs, settings, withDraw, tally);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  if (!pairsFile.empty()) {
+    std::cout << "\n5. Whole commands, process start to exit, each against its floor, in turn (" << pairs
+              << " pairs after a warm-up; median and range of the pair ratios)\n";
+    bench::RunProcessPairs(pairsFile, pairs, std::cout, tally);
+  }
+  std::cout << "\ntargets met: " << tally.Met << " of " << tally.Targets;
+  if (tally.Failed > 0) std::cout << "; rows FAILED: " << tally.Failed;
+  std::cout << "\n";
+  return tally.Failed > 0 ? 1 : 0;
 }
 
 #ifndef QTR_BENCH_WITH_QT

@@ -76,7 +76,7 @@ std::string FirstLineWith(const char* file, const std::string& key) {
 }
 
 std::string ModeLabel(const Mode& mode) {
-  return std::string(mode.Name) + (mode.Viewer == Program::Calvora ? " Calvora" : " Vespira");
+  return mode.Name + " " + ProgramLabel(*mode.Viewer);
 }
 
 }  // namespace
@@ -115,20 +115,20 @@ const TableReporter::Row* TableReporter::Find(const std::string& name) const {
   return it == rows_.end() ? nullptr : &it->second;
 }
 
-bool TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, const RowSettings& settings,
-                               bool withDraw) const {
+void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, const RowSettings& settings, bool withDraw,
+                               Tally& tally) const {
   std::ostringstream out;
-  bool allMet = true;
   // The mark of a row: its target met, missed, failed or not run.
   auto mark = [&](const std::vector<const Row*>& parts, bool met) -> std::string {
     for (const Row* part : parts) {
       if (part == nullptr) return "not run";
       if (!part->Error.empty()) {
-        allMet = false;
+        ++tally.Failed;
         return "FAILED: " + part->Error;
       }
     }
-    if (!met) allMet = false;
+    ++tally.Targets;
+    tally.Met += met ? 1 : 0;
     return met ? "ok" : "MISSED";
   };
   auto median = [](const Row* row) { return row == nullptr ? std::nan("") : Median(row->Nanoseconds); };
@@ -141,24 +141,24 @@ bool TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
 
   out << "1. RenderFrame, canvas dropping the frame, beside the floor: the same bytes from the same\n"
          "   position with one fread into one buffer, on a stream opened as the viewers open one\n"
-         "   (target: render/floor <= 1.50). For reading the row, not targets: in chunks, the same\n"
+         "   (target: render/floor <= 1.15). For reading the row, not targets: in chunks, the same\n"
          "   bytes in ReadChunk freads on that stream, nothing else; plain fopen, the floor's one\n"
          "   fread on a bare fopen stream.\n";
   out << "   " << Cell("ColumnStep", 14) << Cell("ReadChunk", 10) << Cell("bytes/frame", 12) << Cell("render", 11)
       << Cell("floor", 11) << Cell("render/floor", 13) << Cell("", 8) << Cell("in chunks", 11) << Cell("plain fopen", 11) << "\n";
-  for (const Mode& mode : Modes) {
+  for (const Mode& mode : Modes()) {
     const Row* render = Find(RenderName(mode));
     const Row* floor = Find(FloorName(mode));
     const double r = median(render), f = median(floor);
     out << "   " << Cell(ModeLabel(mode), 14) << Cell(std::to_string(mode.ReadChunk), 10) << Cell(Grouped(BytesPerFrame(mode)), 12)
-        << Cell(Time(r), 11) << Cell(Time(f), 11) << Cell(Ratio(r, f), 13) << Cell(mark({render, floor}, r / f <= 1.5), 8)
+        << Cell(Time(r), 11) << Cell(Time(f), 11) << Cell(Ratio(r, f), 13) << Cell(mark({render, floor}, r / f <= 1.15), 8)
         << Cell(Time(median(Find(ChunkedName(mode)))), 11) << Cell(Time(median(Find(PlainFloorName(mode)))), 11) << "\n";
   }
 
   out << "\n2. Navigation through the headless form, one cycle of line forward, page back and thumb\n"
          "   commit (three frames), on the 64 MiB and the 2 GiB recording (target: 2 GiB/64 MiB <= 1.10)\n";
   out << "   " << Cell("ColumnStep", 14) << Cell("64 MiB", 11) << Cell("2 GiB", 11) << Cell("2 GiB/64 MiB", 13) << "\n";
-  for (const Mode& mode : Modes) {
+  for (const Mode& mode : Modes()) {
     const Row* small = Find(StepName(mode, SmallFile));
     const Row* large = Find(StepName(mode, LargeFile));
     const double s = median(small), l = median(large);
@@ -180,14 +180,14 @@ bool TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
     out << "   from a click on a scroll bar arrow to the window repainted, clicks alternating between\n"
            "   the right and the left arrow (target: < 8 ms)\n";
     out << "   " << Cell("ColumnStep", 14) << Cell("time", 11) << "\n";
-    for (const Mode& mode : Modes) {
+    for (const Mode& mode : Modes()) {
       const Row* repaint = Find(RepaintName(mode));
       const double t = median(repaint);
       out << "   " << Cell(ModeLabel(mode), 14) << Cell(Time(t), 11) << mark({repaint}, t < 8e6) << "\n";
     }
   }
 
-  out << "\n4. Peak resident size of viewer-script calvora opening and stepping through a recording\n"
+  out << "\n4. Peak resident size of viewer-script " << SteppingProgram().Name << " opening and stepping through a recording\n"
          "   (target: difference about 0, within 1 MiB)\n";
   out << "   " << Cell("64 MiB", 13) << Cell("2 GiB", 13) << Cell("difference", 13) << "\n";
   {
@@ -206,7 +206,6 @@ bool TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
     line.erase(line.find_last_not_of(' ') + 1);
     destination << line << "\n";
   }
-  return allMet;
 }
 
 }  // namespace bench

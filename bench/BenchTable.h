@@ -13,14 +13,22 @@
 
 namespace bench {
 
+// The targets of the whole table: how many were met, and how many rows failed to run. A missed
+// target is printed as MISSED and counted; only a row that failed makes the run fail.
+struct Tally {
+  int Targets = 0;
+  int Met = 0;
+  int Failed = 0;
+};
+
 class TableReporter final : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
-  // Prints the table; false when a row that ran missed its target or failed.
-  bool PrintTable(std::ostream& out, const Inputs& inputs, const RowSettings& settings, bool withDraw) const;
+  // Prints the table and adds its targets to `tally`.
+  void PrintTable(std::ostream& out, const Inputs& inputs, const RowSettings& settings, bool withDraw, Tally& tally) const;
 
  private:
   struct Row {

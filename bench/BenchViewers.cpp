@@ -6,21 +6,46 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
+#include <stdexcept>
+
 #include "platform/Application.h"
-#include "calvora/CalvoraUnit1.h"
+#include "programs/ProgramRegistry.h"
 #include "recording/Navigation.h"
 #include "recording/RecordingFormat.h"
-#include "vespira/VespiraUnit1.h"
 
 namespace bench {
 
-const std::array<Mode, 5> Modes = {{
-    {"9186", Program::Calvora, 9186, calvora::ReadChunk, 1},
-    {"306", Program::Calvora, 306, calvora::ReadChunk, 2},
-    {"20", Program::Calvora, 20, calvora::ReadChunk, 3},
-    {"2", Program::Calvora, 2, calvora::ReadChunk, 4},
-    {"614", Program::Vespira, vespira::ColumnStep, vespira::ReadChunk, 0},
-}};
+const std::vector<Mode>& Modes() {
+  static const std::vector<Mode> modes = [] {
+    std::vector<Mode> all;
+    for (const platform::Program* program : programs::Programs())
+      for (std::size_t time = 0; time < program->TimesPerFrame.size(); ++time) {
+        const int32_t step = program->TimesPerFrame[time].ColumnStep;
+        all.push_back({std::to_string(step), program, time, step, program->ReadChunk});
+      }
+    return all;
+  }();
+  return modes;
+}
+
+const Mode& InitialMode(const platform::Program& program) {
+  for (const Mode& mode : Modes())
+    if (mode.Viewer == &program && mode.Time == program.InitialTime) return mode;
+  throw std::logic_error("no initial mode of " + std::string(program.Name));
+}
+
+std::string ProgramLabel(const platform::Program& program) {
+  std::string label(program.Name);
+  if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+  return label;
+}
+
+const platform::Program& SteppingProgram() {
+  for (const platform::Program* program : programs::Programs())
+    if (program->HasTimeChoice()) return *program;
+  return *programs::Programs().front();
+}
 
 int64_t BytesPerFrame(const Mode& mode) {
   const int64_t columnsPerPass = (int64_t{mode.ReadChunk} + mode.ColumnStep - 1) / mode.ColumnStep;
@@ -32,7 +57,7 @@ std::array<int32_t, SpreadStarts> SpreadFrameStarts(const Mode& mode, const std:
   std::array<int32_t, SpreadStarts> starts{};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return starts;
-  const int32_t max = mode.Viewer == Program::Calvora ? 100 : 1000;
+  const int32_t max = mode.Viewer->ScrollMax;
   const auto dataEnd = static_cast<int32_t>(st.st_size - recording::TailSize);
   const int32_t span = mode.ColumnStep * recording::FrameColumns;
   const int32_t percent[SpreadStarts] = {15, 35, 60, 85};
@@ -66,23 +91,10 @@ HeadlessViewer::HeadlessViewer(const Mode& mode, const std::string& path, platfo
   app.DestroyForms();
   app.SetPeer(&peer_);
   peer_.DialogAnswers.push_back(path);
-  // Both main forms have these components under the same names.
-  auto open = [&](auto& f) {
-    form_ = &f;
-    scrollBar_ = &f.ScrollBar1;
-    paintBox_ = &f.PB1;
-    state_ = &f.State;
-    f.PB1.Canvas.Sink = &sink;
-    f.Open1.Click();
-  };
-  if (mode.Viewer == Program::Calvora) {
-    calvora::TCalvora& f = calvora::CreateForms();
-    open(f);
-    platform::RadioButton* buttons[] = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4};
-    buttons[mode.TimeButton - 1]->Click();
-  } else {
-    open(vespira::CreateForms());
-  }
+  view_ = mode.Viewer->CreateForms();
+  view_.PaintBox->Canvas.Sink = &sink;
+  view_.Open->Click();
+  if (mode.Viewer->HasTimeChoice()) view_.TimeButtons.at(mode.Time)->Click();
 }
 
 HeadlessViewer::~HeadlessViewer() {
@@ -92,8 +104,8 @@ HeadlessViewer::~HeadlessViewer() {
 
 std::string HeadlessViewer::Problem() const {
   if (!peer_.Exceptions.empty()) return "exception: " + peer_.Exceptions.front();
-  if (state_->File == nullptr) return "the recording did not open: " + state_->FileName;
-  if (state_->ColumnStep != columnStep_) return "the time per frame was not chosen";
+  if (view_.State->File == nullptr) return "the recording did not open: " + view_.State->FileName;
+  if (view_.State->ColumnStep != columnStep_) return "the time per frame was not chosen";
   return {};
 }
 

@@ -1,32 +1,43 @@
-// What the benchmarks share: the viewing modes (a program's ReadChunk with a ColumnStep), the
-// recordings they run on, canvases that take a frame and drop it, and a viewer's main form on
-// the headless realisation with a recording open in a chosen mode.
+// What the benchmarks share: the viewing modes (each program's times per frame, from the program
+// registry, with the program's ReadChunk), the recordings they run on, canvases that take a frame
+// and drop it, and a viewer's main form on the headless realisation with a recording open in a
+// chosen mode.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
-#include "recording/FrameRenderer.h"
 #include "platform/Headless.h"
+#include "platform/Program.h"
+#include "recording/FrameRenderer.h"
 #include "recording/ViewerState.h"
 
 namespace bench {
 
-enum class Program { Calvora, Vespira };
-
+// One row of a program's times per frame, read with the program's ReadChunk.
 struct Mode {
-  const char* Name;  // the ColumnStep as the table shows it
-  Program Viewer;
+  std::string Name;  // the ColumnStep as the table shows it
+  const platform::Program* Viewer;
+  std::size_t Time;  // the row of the program's TimesPerFrame
   int32_t ColumnStep;
   int32_t ReadChunk;
-  int TimeButton;  // Calvora's time per frame button (RadioButton1..4); 0 in Vespira
 };
 
-// Calvora's four times per frame, then Vespira's fixed one.
-extern const std::array<Mode, 5> Modes;
+// Every program's times per frame, the programs in the registry's order.
+const std::vector<Mode>& Modes();
+
+// The mode a program starts in.
+const Mode& InitialMode(const platform::Program& program);
+
+// The program's name as the table shows it beside a mode ("Calvora").
+std::string ProgramLabel(const platform::Program& program);
+
+// The program the memory rows step through every time per frame of: the first with a choice.
+const platform::Program& SteppingProgram();
 
 // The bytes RenderFrame reads for one frame: whole chunks until 576 columns are computed.
 int64_t BytesPerFrame(const Mode& mode);
@@ -71,19 +82,16 @@ class HeadlessViewer {
   HeadlessViewer(const HeadlessViewer&) = delete;
   HeadlessViewer& operator=(const HeadlessViewer&) = delete;
 
-  platform::Form& Form() { return *form_; }
-  platform::ScrollBar& ScrollBar() { return *scrollBar_; }
-  platform::PaintBox& PaintBox() { return *paintBox_; }
-  const recording::ViewerState& State() const { return *state_; }
+  platform::Form& Form() { return *view_.MainForm; }
+  platform::ScrollBar& ScrollBar() { return *view_.ScrollBar; }
+  platform::PaintBox& PaintBox() { return *view_.PaintBox; }
+  const recording::ViewerState& State() const { return *view_.State; }
   // Empty when the recording is open in the mode asked for and nothing was reported.
   std::string Problem() const;
 
  private:
   platform::HeadlessPeer peer_;
-  platform::Form* form_ = nullptr;
-  platform::ScrollBar* scrollBar_ = nullptr;
-  platform::PaintBox* paintBox_ = nullptr;
-  recording::ViewerState* state_ = nullptr;
+  platform::MainFormView view_;
   int32_t columnStep_ = 0;
 };
 

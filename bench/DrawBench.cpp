@@ -21,14 +21,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Application.h"
 #include "bench/BenchRows.h"
 #include "bench/BenchViewers.h"
-#include "calvora/CalvoraUnit1.h"
+#include "platform/Application.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/QtPaintBox.h"
+#include "platform/qt/QtScrollBar.h"
+#include "programs/ProgramRegistry.h"
 #include "recording/RecordingFormat.h"
-#include "vespira/VespiraUnit1.h"
 
 namespace bench {
 namespace {
@@ -65,11 +66,12 @@ class FrameCapture final : public recording::FrameCanvas {
   std::vector<recording::Point> Frame;
 };
 
-// The frame the drawing rows draw: 2 seconds from 25 seconds into the recording, where the
-// benchmark's recording holds noise, as any sound does at 153 sample words per column: 576
-// segments up and down the paint box, the most drawing a frame asks for.
+// The frame the drawing rows draw: the first program's initial time per frame (2 seconds) from 25
+// seconds into the recording, where the benchmark's recording holds noise, as any sound does at
+// 153 sample words per column: 576 segments up and down the paint box, the most drawing a frame
+// asks for.
 std::vector<recording::Point> RecordedFrame(const std::string& path) {
-  const Mode& mode = Modes[1];
+  const Mode& mode = InitialMode(*programs::Programs().front());
   recording::ViewerState state = recording::MakeViewerState(mode.ColumnStep);
   state.File = recording::RecordingStream::Open(path);
   FrameCapture capture;
@@ -81,23 +83,30 @@ std::vector<recording::Point> RecordedFrame(const std::string& path) {
   return capture.Frame;
 }
 
+// Starts Qt and returns the frame to draw; nothing, with the row failed, when there is none.
+std::vector<recording::Point> FrameToDraw(benchmark::State& run, const std::string& path) {
+  StartQt();
+  std::vector<recording::Point> frame = RecordedFrame(path);
+  if (frame.size() != recording::FrameColumns) {
+    run.SkipWithError("no frame to draw");
+    frame.clear();
+  }
+  return frame;
+}
+
 recording::FrameBorder Border() {
-  recording::ViewerState state = recording::MakeViewerState(calvora::Program.InitialColumnStep());
+  recording::ViewerState state = recording::MakeViewerState(programs::Programs().front()->InitialColumnStep());
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
   return state.Border;
 }
 
-// Calvora's paint box and form client rectangle.
+// The paint box and form client rectangle of the first program's window.
 constexpr int32_t PaintBoxWidth = 580, PaintBoxHeight = 420;
 constexpr platform::Rect ClientRect{0, 0, 629, 626};
 
 void PaintBoxDrawRow(benchmark::State& run, const std::string& path) {
-  StartQt();
-  const std::vector<recording::Point> frame = RecordedFrame(path);
-  if (frame.size() != recording::FrameColumns) {
-    run.SkipWithError("no frame to draw");
-    return;
-  }
+  const std::vector<recording::Point> frame = FrameToDraw(run, path);
+  if (frame.empty()) return;
   const recording::FrameBorder border = Border();
   platform::PaintBox box("PB1", nullptr);
   box.SetBounds(24, 18, PaintBoxWidth, PaintBoxHeight);
@@ -114,12 +123,8 @@ void PaintBoxDrawRow(benchmark::State& run, const std::string& path) {
 }
 
 void BareDrawRow(benchmark::State& run, const std::string& path) {
-  StartQt();
-  const std::vector<recording::Point> frame = RecordedFrame(path);
-  if (frame.size() != recording::FrameColumns) {
-    run.SkipWithError("no frame to draw");
-    return;
-  }
+  const std::vector<recording::Point> frame = FrameToDraw(run, path);
+  if (frame.empty()) return;
   std::vector<QPoint> framePoints, borderPoints;
   for (const recording::Point& p : frame) framePoints.emplace_back(p.x, p.y);
   for (const recording::Point& p : Border()) borderPoints.emplace_back(p.x, p.y);
@@ -208,34 +213,18 @@ void RepaintRow(benchmark::State& run, const Mode& mode, const std::string& path
   platform::TApplication& app = platform::Application();
   app.DestroyForms();
   app.SetPeer(&peer);
-  platform::Form* form = nullptr;
-  platform::ScrollBar* bar = nullptr;
-  platform::PaintBox* box = nullptr;
-  const recording::ViewerState* state = nullptr;
-  if (mode.Viewer == Program::Calvora) {
-    calvora::TCalvora& f = calvora::CreateForms();
-    form = &f, bar = &f.ScrollBar1, box = &f.PB1, state = &f.State;
-  } else {
-    vespira::TVespira& f = vespira::CreateForms();
-    form = &f, bar = &f.ScrollBar1, box = &f.PB1, state = &f.State;
-  }
-  peer.WindowOf(*form)->show();
+  const platform::MainFormView view = mode.Viewer->CreateForms();
+  peer.WindowOf(*view.MainForm)->show();
   QApplication::processEvents();
-  if (mode.Viewer == Program::Calvora) {
-    auto& f = static_cast<calvora::TCalvora&>(*form);
-    f.Open1.Click();
-    platform::RadioButton* buttons[] = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3, &f.RadioButton4};
-    buttons[mode.TimeButton - 1]->Click();
-  } else {
-    static_cast<vespira::TVespira&>(*form).Open1.Click();
-  }
+  view.Open->Click();
+  if (mode.Viewer->HasTimeChoice()) view.TimeButtons.at(mode.Time)->Click();
   QApplication::processEvents();
 
-  auto* barWidget = dynamic_cast<platform::qt::ScrollBarWidget*>(bar->Peer);
-  auto* boxWidget = dynamic_cast<platform::qt::PaintBoxWidget*>(box->Peer);
+  auto* barWidget = dynamic_cast<platform::qt::ScrollBarWidget*>(view.ScrollBar->Peer);
+  auto* boxWidget = dynamic_cast<platform::qt::PaintBoxWidget*>(view.PaintBox->Peer);
   if (barWidget == nullptr || boxWidget == nullptr) {
     run.SkipWithError("the window has no scroll bar or paint box widget");
-  } else if (state->File == nullptr || state->ColumnStep != mode.ColumnStep) {
+  } else if (view.State->File == nullptr || view.State->ColumnStep != mode.ColumnStep) {
     run.SkipWithError("the recording is not open in the mode");
   } else if (ClickUntilRepainted(run, *barWidget, *boxWidget) && !peer.Exceptions.empty()) {
     run.SkipWithError(("exception: " + peer.Exceptions.front()).c_str());
@@ -251,7 +240,7 @@ bool RegisterDrawRows(const Inputs& inputs, const RowSettings& settings) {
   const std::string path = inputs.Small;
   Configure(AddRow(PaintBoxDrawName, [=](benchmark::State& run) { PaintBoxDrawRow(run, path); }), settings);
   Configure(AddRow(BareDrawName, [=](benchmark::State& run) { BareDrawRow(run, path); }), settings);
-  for (const Mode& mode : Modes)
+  for (const Mode& mode : Modes())
     Configure(AddRow(RepaintName(mode), [=](benchmark::State& run) { RepaintRow(run, mode, path); }), settings);
   return true;
 }

@@ -1,7 +1,7 @@
-// Row 4: peak resident size of `viewer-script calvora` opening a recording and stepping through
-// it in every time per frame, for the 64 MiB and the 2 GiB recording. Nothing a viewer keeps may
-// grow with the file, so the two peaks must be about equal. The peak is the viewer's ru_maxrss
-// as qtr-peak-rss, its small starter, reports it.
+// Row 4: peak resident size of `viewer-script` running the first program with a time per frame
+// choice, opening a recording and stepping through it in every time per frame, for the 64 MiB and
+// the 2 GiB recording. Nothing a viewer keeps may grow with the file, so the two peaks must be
+// about equal. The peak is the viewer's ru_maxrss as qtr-peak-rss, its small starter, reports it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,13 +27,17 @@ namespace bench {
 namespace {
 
 // Open, the arrows and the page clicks, the thumb to the start, middle and end, and the same in
-// the other three times per frame.
-std::string SteppingScript(const std::string& path) {
+// each other time per frame, the initial one last.
+std::string SteppingScript(const platform::Program& program, const std::string& path) {
   std::string script = "open " + path + "\n";
   const char* perMode =
       "scroll 1\nscroll 1\nscroll 3\nscroll 2\nscroll 0\n"
       "release 50\nrelease 100\nscroll 2\nrelease 0\nscroll 1\nrelease 75\n";
-  for (const char* button : {"1", "3", "4", "2"}) script += std::string("time ") + button + "\n" + perMode;
+  std::vector<std::size_t> buttons;
+  for (std::size_t time = 0; time < program.TimesPerFrame.size(); ++time)
+    if (time != program.InitialTime) buttons.push_back(time + 1);
+  buttons.push_back(program.InitialTime + 1);
+  for (const std::size_t button : buttons) script += "time " + std::to_string(button) + "\n" + perMode;
   return script + "close\nexit\n";
 }
 
@@ -75,18 +79,20 @@ void MemoryRow(benchmark::State& run, const Inputs& inputs, const std::string& p
     run.SkipWithError("cannot write the script");
     return;
   }
-  const std::string script = SteppingScript(path);
+  const platform::Program& program = SteppingProgram();
+  const std::string name(program.Name);
+  const std::string script = SteppingScript(program, path);
   const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
   ::close(fd);
   // The run must really open the recording and draw: a viewer that refused the file would
   // measure small for the wrong reason.
-  const std::optional<std::string> trace = written ? OutputOf({inputs.ViewerScript, "calvora", scriptPath}) : std::nullopt;
+  const std::optional<std::string> trace = written ? OutputOf({inputs.ViewerScript, name, scriptPath}) : std::nullopt;
   const bool opened = trace && trace->find("\"open\":true") != std::string::npos &&
                       trace->find("\"polyline\"") != std::string::npos;
   std::optional<std::string> peak;
   while (run.KeepRunning()) {
     const auto started = std::chrono::steady_clock::now();
-    if (opened) peak = OutputOf({inputs.PeakRss, inputs.ViewerScript, "calvora", scriptPath});
+    if (opened) peak = OutputOf({inputs.PeakRss, inputs.ViewerScript, name, scriptPath});
     run.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
   ::unlink(scriptPath);

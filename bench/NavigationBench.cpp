@@ -42,7 +42,7 @@ void StepRow(benchmark::State& run, const Mode& mode, const std::string& path) {
 }  // namespace
 
 void RegisterNavigationRows(const Inputs& inputs, const RowSettings& settings) {
-  for (const Mode& mode : Modes) {
+  for (const Mode& mode : Modes()) {
     for (const auto& [file, path] : {std::pair{SmallFile, inputs.Small}, std::pair{LargeFile, inputs.Large}}) {
       const std::string recording = path;
       Configure(AddRow(StepName(mode, file), [=](benchmark::State& run) { StepRow(run, mode, recording); }), settings);

@@ -91,7 +91,7 @@ void ChunkedRow(benchmark::State& run, const Mode& mode, const std::string& path
 
 void RegisterRenderRows(const Inputs& inputs, const RowSettings& settings) {
   const std::string path = inputs.Small;
-  for (const Mode& mode : Modes) {
+  for (const Mode& mode : Modes()) {
     Configure(AddRow(RenderName(mode), [=](benchmark::State& run) { RenderRow(run, mode, path); }), settings);
     Configure(AddRow(FloorName(mode), [=](benchmark::State& run) { FloorRow(run, mode, path, true); }), settings);
     Configure(AddRow(PlainFloorName(mode), [=](benchmark::State& run) { FloorRow(run, mode, path, false); }), settings);

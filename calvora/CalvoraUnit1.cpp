@@ -37,6 +37,10 @@ TCalvora::TCalvora() : Form("Calvora"), ViewerFormBinding(*this, PB1, ScrollBar1
   SecLabel.SetCaption("0");
 }
 
+TCalvora::~TCalvora() {
+  if (Calvora == this) Calvora = nullptr;
+}
+
 // The form's design: positions, sizes, captions, settings and event bindings.
 void TCalvora::InitializeComponent() {
   SetBounds(271, 108, 637, 680);
@@ -107,6 +111,41 @@ void TCalvora::InitializeComponent() {
   OpenDialog1.Filter = "Quentral(tm) Files *.qtr|*.qtr|All Files|*.*";
   SaveDialog1.Filter = "Quintral Files *.qtr|*.qtr";
   SaveDialog1.SavedName = recording::WithQtrExtension;
+
+  // What a screen reader announces. Controls without a name are announced by their captions.
+  PB1.AccessibleName = "Recording frame";
+  PB1.AccessibleDescription = "The signal of the open recording, one frame at a time, inside a border.";
+  PB1.AccessibleStateFrom = {&Label2, &Label4, &Label6, &GroupBox1};
+  ScrollBar1.AccessibleName = "Position in the recording";
+  ScrollBar1.AccessibleDescription =
+      "Steps through the recording: an arrow by about one frame, the trough by about three frames; "
+      "a released thumb shows the frame at its place.";
+  RichEdit1.AccessibleName = "Title line or message";
+  RichEdit1.AccessibleDescription = "The title line of the open recording, or why a file could not be opened or saved.";
+  StatusBar1.AccessibleName = "File in use";
+  StatusBar1.AccessibleDescription = "The name of the recording the window shows or last tried to open.";
+  GroupBox1.AccessibleDescription = "How much of the recording one frame covers.";
+  RadioButton1.AccessibleDescription = "One frame covers 60 seconds of the recording.";
+  RadioButton2.AccessibleDescription = "One frame covers 2 seconds of the recording.";
+  RadioButton3.AccessibleDescription = "One frame covers 0.131 second of the recording.";
+  RadioButton4.AccessibleDescription = "One frame covers 0.013 second of the recording.";
+  GroupBox2.AccessibleDescription = "Where the frame on screen starts, from the start of the recording.";
+  Minutes.AccessibleDescription = "Heading of the time index minutes.";
+  Seconds.AccessibleDescription = "Heading of the time index seconds.";
+  Thousandths.AccessibleDescription = "Heading of the time index milliseconds.";
+  Label2.AccessibleName = "Time index minutes";
+  Label2.AccessibleDescription = "Whole minutes from the start of the recording to the frame on screen.";
+  Label4.AccessibleName = "Time index seconds";
+  Label4.AccessibleDescription = "Seconds after the whole minutes of the time index.";
+  Label6.AccessibleName = "Time index milliseconds";
+  Label6.AccessibleDescription = "Milliseconds after the whole seconds of the time index.";
+  GroupBox3.AccessibleDescription = "The length of the recording's sample data.";
+  LMin.AccessibleDescription = "Heading of the record length estimate minutes.";
+  LSec.AccessibleDescription = "Heading of the record length estimate seconds.";
+  MinLabel.AccessibleName = "Record length estimate minutes";
+  MinLabel.AccessibleDescription = "Whole minutes of the recording's length.";
+  SecLabel.AccessibleName = "Record length estimate seconds";
+  SecLabel.AccessibleDescription = "Seconds after the whole minutes of the recording's length.";
 }
 
 void TCalvora::ResetTimeIndexAndLength() {

@@ -46,6 +46,7 @@ inline constexpr recording::ViewerProfile Profile = Program.Profile();
 class TCalvora : public platform::Form, public platform::ViewerFormBinding {
  public:
   TCalvora();
+  ~TCalvora() override;  // clears the program's pointer to it
 
   recording::ViewerState State = recording::MakeViewerState(Program.InitialColumnStep());
 
@@ -107,7 +108,7 @@ class TCalvora : public platform::Form, public platform::ViewerFormBinding {
   void ResetTimeIndexAndLength();
 };
 
-extern TCalvora* Calvora;
+extern TCalvora* Calvora;  // null before the forms are created and after they are destroyed
 
 // The program entry's work: create the main form and then the about box.
 TCalvora& CreateForms();

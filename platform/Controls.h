@@ -72,10 +72,16 @@ class Control : public Component {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
 
-  // The control's colour; with ParentColor it follows its parent's.
+  // The control's colour; with ParentColor it follows its parent's. A control that paints with
+  // its colour (the paint box's canvas brush) follows the change in its override.
   Color GetColor() const;
-  void SetColor(Color color);
+  virtual void SetColor(Color color);
   bool ParentColor = true;
+
+  // What a screen reader announces for the control: its name (when empty, the caption it shows)
+  // and what it is for.
+  std::string AccessibleName;
+  std::string AccessibleDescription;
 
   ControlPeer* Peer = nullptr;
 
@@ -111,7 +117,10 @@ class PaintBox : public Control {
  public:
   PaintBox(std::string name, Control* parent);
   platform::Canvas Canvas;
-  void SetColor(Color color);  // also the canvas brush, as the control sets it
+  void SetColor(Color color) override;  // also the canvas brush, as the control sets it
+  // The controls whose values make up the state of the picture, announced with it ("Time index
+  // minutes: 0; ..."): a label its caption, a group box its checked radio button's caption.
+  std::vector<const Control*> AccessibleStateFrom;
 };
 
 // --- Scroll bar ------------------------------------------------------------------------------

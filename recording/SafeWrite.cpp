@@ -16,7 +16,12 @@ namespace recording {
 namespace {
 
 constexpr mode_t NewFileMode = 0666;  // less the umask, applied by the system on creation
+// A file that will replace another is open to its owner alone until it is complete and has
+// been given the replaced file's attributes: a named stand-in is never, even briefly, more open
+// than the file it replaces.
+constexpr mode_t ReplacingFileMode = 0600;
 constexpr int NameTries = 64;
+constexpr int SymbolicLinkHops = 40;  // as many as the system follows in one path
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -33,7 +38,7 @@ std::string BaseOf(const std::string& path) {
 // A fresh hidden name in the folder for a temporary file: short and fixed in form, so that it
 // fits however long the target's own name is.
 std::string TemporaryName() {
-  static std::mt19937_64 generator{std::random_device{}()};
+  thread_local std::mt19937_64 generator{std::random_device{}()};
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string name = ".qtr-tmp.";
   for (int i = 0; i < 6; ++i) name.push_back(Letters[generator() % (sizeof Letters - 1)]);
@@ -48,14 +53,14 @@ class PendingFile {
   ~PendingFile() { Discard(); }
 
   // An unnamed file in the folder, or where the file system has none a hidden named one.
-  bool Create(int folder) {
+  bool Create(int folder, mode_t mode) {
     folder_ = folder;
-    descriptor_ = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, NewFileMode);
+    descriptor_ = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (descriptor_ >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return false;
     for (int i = 0; i < NameTries; ++i) {
       std::string name = TemporaryName();
-      descriptor_ = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, NewFileMode);
+      descriptor_ = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
       if (descriptor_ >= 0) {
         named_ = std::move(name);
         return true;
@@ -72,19 +77,28 @@ class PendingFile {
     return "/proc/self/fd/" + std::to_string(descriptor_);
   }
 
-  // Gives the complete file the name `target` in the folder, over whatever file has it.
-  bool Commit(const std::string& target) {
+  // Gives the complete file the name `target` in the folder: over whatever file has it when
+  // `replace`, otherwise only while the name is free (EEXIST when it is taken).
+  bool Commit(const std::string& target, bool replace) {
     if (named_.empty()) {
       // A new target is linked straight to its name; an existing one is replaced through a
-      // temporary name, since a link never replaces a name.
+      // temporary name, since a link never replaces a name. A kill between that link and the
+      // rename below would leave the temporary name: two system calls apart, the one moment
+      // no order of calls can close.
       if (LinkAs(target)) return true;
-      if (errno != EEXIST) return false;
+      if (errno != EEXIST || !replace) return false;
       for (int i = 0; i < NameTries && named_.empty(); ++i) {
         std::string name = TemporaryName();
         if (LinkAs(name)) named_ = std::move(name);
         else if (errno != EEXIST) return false;
       }
       if (named_.empty()) return false;
+    }
+    if (!replace) {
+      // A named stand-in takes a free name only: linked to it, then its own name removed.
+      if (::linkat(folder_, named_.c_str(), folder_, target.c_str(), 0) != 0) return false;
+      ::unlinkat(folder_, std::exchange(named_, {}).c_str(), 0);
+      return true;
     }
     if (::renameat(folder_, named_.c_str(), folder_, target.c_str()) != 0) return false;
     named_.clear();
@@ -118,7 +132,9 @@ class PendingFile {
   std::string named_;  // the temporary file's name while it has one
 };
 
-// The replaced file's permission bits, and its owner and group where allowed.
+// The replaced file's permission bits, and its owner and group where allowed. Given once the
+// content is written, so that a writer may still reopen the file by its path even when the
+// replaced file was read-only.
 void KeepAttributes(int descriptor, const struct stat& replaced) {
   if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0)
     (void)::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
@@ -143,20 +159,31 @@ std::string WriteOutcome::Reason() const {
 
 std::string ResolveWriteTarget(const std::string& target) {
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      std::string resolved(real);
-      std::free(real);
-      return resolved;
-    }
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  if (char* real = ::realpath(target.c_str(), nullptr)) {
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
   }
-  return target;
+  // A link to a file that does not exist yet: followed link by link to the name it ends in,
+  // where the file is then created, and the link stays a link.
+  std::string path = target;
+  for (int hop = 0; hop < SymbolicLinkHops; ++hop) {
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return target;
+    link.resize(static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return target;  // a loop of links: refused where the system follows it
 }
 
 WriteOutcome WriteFileSafely(const std::string& target, const WriteOptions& options,
                              const std::function<bool(const NewFile&)>& write) {
   if (target.empty()) return Failure(WriteError::CannotCreate, ENOENT);
   const std::string path = ResolveWriteTarget(target);
+  if (path.back() == '/') return Failure(WriteError::CannotCreate, EISDIR);
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) return Failure(WriteError::NotRegular, 0);
@@ -172,13 +199,16 @@ WriteOutcome WriteFileSafely(const std::string& target, const WriteOptions& opti
   } closer{folder};
 
   PendingFile file;
-  if (!file.Create(folder)) return Failure(WriteError::CannotCreate, errno);
-  if (exists) KeepAttributes(file.Descriptor(), existing);
+  if (!file.Create(folder, exists ? ReplacingFileMode : NewFileMode)) return Failure(WriteError::CannotCreate, errno);
 
   errno = 0;
   if (!write(NewFile(file.Descriptor(), file.ReopenPath(folderPath)))) return Failure(WriteError::WriteFailed, errno);
+  if (exists) KeepAttributes(file.Descriptor(), existing);
   if (options.Durable && ::fsync(file.Descriptor()) != 0) return Failure(WriteError::WriteFailed, errno);
-  if (!file.Commit(name)) return Failure(WriteError::CannotCommit, errno);
+  if (!file.Commit(name, options.ReplaceExisting)) {
+    const int reason = errno;
+    return reason == EEXIST && !options.ReplaceExisting ? Failure(WriteError::Exists, 0) : Failure(WriteError::CannotCommit, reason);
+  }
   // Every write was checked by the writer (and flushed to the disk when durable); closing a
   // local file after that reports nothing new.
   (void)file.Close();

@@ -6,13 +6,17 @@
 //
 // - A target that exists and is not a regular file (a folder, a device, a FIFO, a socket) is
 //   refused before anything is written; looking at it never blocks.
-// - A symbolic link is followed: the file it names is replaced and the link stays a link.
+// - A symbolic link is followed: the file it names is replaced (or, for a link to a file that
+//   does not exist yet, created) and the link stays a link.
 // - A replaced file's permission bits are kept, and its owner and group where the system
 //   allows it (the group alone when the owner cannot be given; never a failure for that). A
-//   new file gets 0666 less the umask, as any newly created file.
+//   new file gets 0666 less the umask, as any newly created file. While it is written, a file
+//   that will replace another is open to its owner alone.
 // - Other hard links of a replaced file keep the old content: the chosen name gets the new file.
 // - Where the file system has no unnamed files (O_TMPFILE), a hidden named temporary file
-//   ".qtr-tmp.XXXXXX" in the same folder stands in for it, removed on every failure.
+//   ".qtr-tmp.XXXXXX" in the same folder stands in for it, removed on every failure (though not
+//   after a kill). An unnamed file that replaces an existing target is given such a name for
+//   the moment between its link and its rename, the one window a kill could leave it in.
 #pragma once
 
 #include <functional>
@@ -66,7 +70,8 @@ struct WriteOutcome {
 WriteOutcome WriteFileSafely(const std::string& target, const WriteOptions& options,
                              const std::function<bool(const NewFile&)>& write);
 
-// Where `target` really is written: a symbolic link followed to the file it names.
+// Where `target` really is written: a symbolic link followed to the file it names, or for a
+// link to a file that does not exist yet, to the name the file will be made under.
 std::string ResolveWriteTarget(const std::string& target);
 
 }  // namespace recording

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "recording/RecordingFormat.h"
 #include "recording/SafeWrite.h"
@@ -29,6 +31,26 @@ bool CopyStream(std::FILE* source, std::FILE* out) {
   return std::ferror(source) == 0;
 }
 
+// The kernel's copy from file to file, without the bytes passing through the program (on file
+// systems that can, the blocks are shared). Nothing when it is not available for these two
+// files (another file system, an old kernel), before anything was copied: the stream copy does
+// the work then. A read or write error, the file-size limit included, is a failure.
+std::optional<bool> KernelCopy(int source, int out) {
+  loff_t in = 0;
+  bool copiedAny = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(source, &in, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      copiedAny = true;
+      continue;
+    }
+    if (n == 0) return true;  // the end of the recording
+    if (errno == EINTR) continue;
+    if (!copiedAny && (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL)) return std::nullopt;
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string WithQtrExtension(const std::string& name) {
@@ -48,6 +70,7 @@ bool IsSameFile(std::FILE* open, const std::string& path) {
 CopyResult CopyRecording(std::FILE* source, const std::string& target) {
   if (source == nullptr || target.empty()) return CopyResult::Failed;
   const WriteOutcome written = WriteFileSafely(target, {.ReplaceExisting = true, .Durable = true}, [&](const NewFile& file) {
+    if (const std::optional<bool> copied = KernelCopy(::fileno(source), file.Descriptor())) return *copied;
     const int descriptor = ::dup(file.Descriptor());
     std::FILE* out = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (out == nullptr) {

@@ -21,11 +21,12 @@ enum class CopyResult {
   Failed,  // nothing changed on disk: no temporary file is left, an existing target is intact
 };
 
-// Copies the recording read by `source` (the header first, then blocks of up to 512 bytes until
-// end of file) to `target` through WriteFileSafely, durably: nothing but the complete copy
-// ever has the target's name, a replaced file keeps its permissions (and owner and group where
-// allowed), and a target that is not a regular file is refused. A read error ends the copy as
-// a failure.
+// Copies the recording read by `source`, every byte from offset 0 to the end of the file (by
+// the kernel's file-to-file copy where it can; otherwise the header first, then blocks of up to
+// 512 bytes through the streams), to `target` through WriteFileSafely, durably: nothing but the
+// complete copy ever has the target's name, a replaced file keeps its permissions (and owner
+// and group where allowed), and a target that is not a regular file is refused. A read error
+// ends the copy as a failure.
 CopyResult CopyRecording(std::FILE* source, const std::string& target);
 
 }  // namespace recording

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "recording/RecordingFormat.h"
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
 
 namespace {
 
@@ -69,20 +71,24 @@ TEST(IsValidRecording, SignatureNeedsByte0OrByte11ReadAsText) {
   }
 }
 
-TEST(IsValidRecording, SmallestDataEndPerColumnStep) {
-  const struct {
-    int32_t ColumnStep;
-    int32_t SmallestDataEnd;
-  } cases[] = {{2, 1'242}, {20, 11'592}, {306, 176'042}, {9186, 5'282'042}, {614, 353'142}};
+// Each time per frame of each program accepts a file from the DataEnd at which its 576th column
+// (575 steps past DataStart) starts inside the data: 1,242 at 2, 176,042 at 306, 353,142 at 614.
+class SmallestDataEnd : public testing::TestWithParam<testing_support::TimeOfProgram> {};
+
+TEST_P(SmallestDataEnd, IsWhereTheLastColumnStartsInsideTheData) {
+  const int32_t step = GetParam().ColumnStep();
+  const auto smallest = static_cast<int32_t>(int64_t{step} * 575 + 92);
   const FileHeader good = HeaderOf("t", "Quentral(tm)");
   const FileHeader bad = HeaderOf("t", "Xuentral(tmX");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.ColumnStep);
-    EXPECT_TRUE(recording::IsValidRecording(good, c.SmallestDataEnd, c.ColumnStep));
-    EXPECT_FALSE(recording::IsValidRecording(good, c.SmallestDataEnd - 1, c.ColumnStep));
-    EXPECT_FALSE(recording::IsValidRecording(bad, c.SmallestDataEnd, c.ColumnStep));  // both rules apply
-  }
-  // A file shorter than its tail, and the largest addressable one.
+  EXPECT_TRUE(recording::IsValidRecording(good, smallest, step));
+  EXPECT_FALSE(recording::IsValidRecording(good, smallest - 1, step));
+  EXPECT_FALSE(recording::IsValidRecording(bad, smallest, step));  // both rules apply
+}
+
+INSTANTIATE_TEST_SUITE_P(IsValidRecording, SmallestDataEnd, testing::ValuesIn(testing_support::EveryTimePerFrame()), testing_support::RowNamed());
+
+TEST(IsValidRecording, ShorterThanItsTailAndLargestAddressable) {
+  const FileHeader good = HeaderOf("t", "Quentral(tm)");
   EXPECT_FALSE(recording::IsValidRecording(good, -32, 2));
   EXPECT_TRUE(recording::IsValidRecording(good, std::numeric_limits<int32_t>::max() - 32, 9186));
 }

@@ -1,9 +1,13 @@
 // Files that change or refuse themselves under the viewer: a recording truncated while it is
-// open, and a file without read permission. Whatever the file does, every action completes,
-// frames are whole or not drawn at all, and the thumb stays in range.
+// open, and a file without read permission (checked as an unprivileged user, also when the tests
+// run as root). Whatever the file does, every action completes, frames are whole or not drawn
+// at all, and the thumb stays in range.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/TestRecordings.h"
@@ -59,16 +63,44 @@ TEST(HostileInput, RecordingTruncatedWhileOpen) {
   }
 }
 
+// Root reads every file, so the check runs in a child process that is no longer root: it drops
+// to the unprivileged user and group 65534. The folder is opened to everyone, so that only the
+// file's own permission can stop the read; a readable file beside it still opens, which shows
+// that the child and the folder are set up right. The child reports each failed check on
+// standard error and exits 1.
 TEST(HostileInput, FileWithoutReadPermissionCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  namespace fs = std::filesystem;
   TempFolder dir;
-  const std::string path = WriteRecording(dir.File("locked.qtr"), {.FileSize = OneMinute});
-  std::filesystem::permissions(path, std::filesystem::perms::none);
-  for (const char* program : {"calvora", "vespira"}) {
-    Viewer viewer(program);
-    const viewer_script::Snapshot snap = viewer.Do("open " + path);
-    EXPECT_FALSE(snap.Open) << program;
-    EXPECT_EQ(snap.Rich, std::vector<std::string>{"Cannot open file."}) << program;
-    EXPECT_EQ(snap.Status, path) << program;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string locked = WriteRecording(dir.File("locked.qtr"), {.FileSize = OneMinute});
+  const std::string readable = WriteRecording(dir.File("readable.qtr"), {.FileSize = OneMinute});
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(readable, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr id_t Unprivileged = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Unprivileged) != 0 || ::setuid(Unprivileged) != 0)) {
+      std::perror("dropping to user 65534");
+      ::_exit(2);
+    }
+    bool passed = true;
+    auto check = [&passed](bool ok, const char* program, const std::string& path, const char* what) {
+      if (!ok) std::fprintf(stderr, "%s, open %s: %s\n", program, path.c_str(), what);
+      passed = passed && ok;
+    };
+    for (const char* program : {"calvora", "vespira"}) {
+      const viewer_script::Snapshot refused = Viewer(program).Do("open " + locked);
+      check(!refused.Open, program, locked, "opened");
+      check(refused.Rich == std::vector<std::string>{"Cannot open file."}, program, locked, "no \"Cannot open file.\"");
+      check(refused.Status == locked, program, locked, "the status bar does not show the path");
+      check(Viewer(program).Do("open " + readable).Open, program, readable, "not opened");
+    }
+    ::_exit(passed ? 0 : 1);
   }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's standard error says which check failed";
 }

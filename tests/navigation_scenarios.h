@@ -3,76 +3,31 @@
 // bytes per pass into a buffer that starts zero-filled, columns at p = 0, ColumnStep, ...
 // inside each chunk, the loop ending after the pass whose read came back short, a frame whose
 // last columns come from the stale rest of the buffer. And scenarios: short scripts of user
-// actions with the frames, stream position, thumb and time index the last action must leave.
+// actions with the frames, stream position, thumb and time index the last action must leave,
+// each run as a named row of a parametrized test.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
 
 namespace nav_test {
 
 using recording::Point;
 
-// The bytes of a recording file: held in memory, or given by a function (a sparse file of
-// 2 GiB is never held whole).
-struct RecordingImage {
-  int64_t Size = 0;
-  const std::vector<unsigned char>* Bytes = nullptr;
-  std::function<unsigned char(int64_t)> ByteAt;
-
-  // Reads up to n bytes at `offset` into `out` and returns how many there were.
-  int64_t Read(int64_t offset, int64_t n, unsigned char* out) const {
-    const int64_t available = std::clamp<int64_t>(Size - offset, 0, n);
-    if (Bytes != nullptr) {
-      if (available > 0) std::memcpy(out, Bytes->data() + offset, static_cast<std::size_t>(available));
-    } else {
-      for (int64_t i = 0; i < available; ++i) out[i] = ByteAt(offset + i);
-    }
-    return available;
-  }
-};
-
-inline RecordingImage ImageOf(const std::vector<unsigned char>& bytes) {
-  return {static_cast<int64_t>(bytes.size()), &bytes, {}};
-}
-
-// A recording of `size` bytes that holds only its header and the test pattern over `windows`
-// (offsets [first, last)), zeros elsewhere: a sparse file however large it is.
-inline RecordingImage WriteSparseRecording(const std::string& path, int64_t size,
-                                           const std::vector<std::pair<int64_t, int64_t>>& windows) {
-  const std::vector<unsigned char> header = testing_support::RecordingBytes({.FileSize = 92});
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  EXPECT_GE(fd, 0) << path;
-  EXPECT_EQ(::pwrite(fd, header.data(), header.size(), 0), 92);
-  for (const auto& [first, last] : windows) {
-    std::vector<unsigned char> data;
-    for (int64_t i = first; i < last; ++i) data.push_back(testing_support::PatternByte(i));
-    EXPECT_EQ(::pwrite(fd, data.data(), data.size(), first), static_cast<ssize_t>(data.size()));
-  }
-  EXPECT_EQ(::ftruncate(fd, size), 0);
-  ::close(fd);
-  RecordingImage image;
-  image.Size = size;
-  image.ByteAt = [header, windows](int64_t offset) -> unsigned char {
-    if (offset < 92) return header[static_cast<std::size_t>(offset)];
-    for (const auto& [first, last] : windows)
-      if (offset >= first && offset < last) return testing_support::PatternByte(offset);
-    return 0;
-  };
-  return image;
-}
+using testing_support::ImageOf;
+using testing_support::RowNamed;
+using testing_support::RecordingImage;
+using testing_support::WriteSparseRecording;
 
 struct ExpectedFrame {
   bool Drawn = false;
@@ -141,33 +96,91 @@ struct Outcome {
 };
 
 struct Scenario {
-  const char* Name;
+  std::string Name;
   std::vector<std::string> Lines;  // "open" opens the scenario's recording
   Outcome Expect;
 };
 
-inline int32_t ReadChunkOf(const std::string& program) { return program == "vespira" ? 8820 : 8802; }
+// Where a scenario's recording comes from: the shared default recording of `Size` bytes, or a
+// sparse file of that size with the test pattern only over `Windows`.
+struct RecordingSource {
+  RecordingSource(int64_t size, std::vector<std::pair<int64_t, int64_t>> windows = {})  // NOLINT(google-explicit-constructor)
+      : Size(size), Windows(std::move(windows)) {}
+  int64_t Size;
+  std::vector<std::pair<int64_t, int64_t>> Windows;  // empty: the whole default recording
+};
 
-// Runs each scenario in a fresh session of `program` on the recording at `path` and checks
-// what its last action left. Frames are compared at the step in force after that action.
-inline void RunScenarios(const std::string& program, const std::string& path, const RecordingImage& image,
-                         const std::vector<Scenario>& scenarios) {
-  for (const Scenario& s : scenarios) {
-    SCOPED_TRACE(s.Name);
-    testing_support::Viewer viewer(program);
-    viewer_script::Snapshot snap;
-    for (const std::string& line : s.Lines) snap = viewer.Do(line == "open" ? "open " + path : line);
-    const auto frames = FramesDrawn(snap);
-    ASSERT_EQ(frames.size(), s.Expect.Frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      EXPECT_TRUE(FrameStartsAt(frames[i], image, s.Expect.Frames[i], ReadChunkOf(program), snap.State.ColumnStep));
-    EXPECT_EQ(snap.Pos, s.Expect.Pos);
-    EXPECT_EQ(snap.Thumb, s.Expect.Thumb);
-    if (!s.Expect.TimeIndex[0].empty()) {
-      EXPECT_EQ(TimeIndexOf(snap), s.Expect.TimeIndex);
-    }
-    EXPECT_EQ(snap.State.ScrollPending, s.Expect.Pending);
+// The recording of a source, made once per test program: its path and its bytes.
+inline const std::pair<std::string, RecordingImage>& PreparedRecording(const RecordingSource& source) {
+  static const testing_support::TempFolder folder;
+  static std::map<std::pair<int64_t, std::vector<std::pair<int64_t, int64_t>>>, std::pair<std::string, RecordingImage>> made;
+  const auto key = std::make_pair(source.Size, source.Windows);
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  std::pair<std::string, RecordingImage> prepared;
+  if (source.Windows.empty()) {
+    const testing_support::TestRecording& shared = testing_support::SharedRecording(source.Size);
+    prepared = {shared.Path, shared.Image()};
+  } else {
+    prepared.first = folder.File("sparse-" + std::to_string(made.size()) + ".qtr");
+    prepared.second = WriteSparseRecording(prepared.first, source.Size, source.Windows);
   }
+  return made.emplace(key, std::move(prepared)).first->second;
 }
+
+// One named row of a scenario table: a program of the registry, its recording, one scenario.
+struct ScenarioRow {
+  std::string Name;
+  std::string Program;
+  RecordingSource File;
+  Scenario Run;
+};
+
+inline void PrintTo(const ScenarioRow& row, std::ostream* out) { *out << row.Program << ": " << row.Name; }
+
+// The rows of scenarios that all run `program` on one recording, each named by its scenario
+// after `prefix`.
+inline std::vector<ScenarioRow> ScenarioRows(const std::string& program, const RecordingSource& file,
+                                             const std::vector<Scenario>& scenarios, const std::string& prefix = "") {
+  std::vector<ScenarioRow> rows;
+  for (const Scenario& s : scenarios) rows.push_back({prefix + s.Name, program, file, s});
+  return rows;
+}
+
+// The rows of several tables in one list.
+inline std::vector<ScenarioRow> Joined(const std::vector<std::vector<ScenarioRow>>& tables) {
+  std::vector<ScenarioRow> rows;
+  for (const auto& table : tables) rows.insert(rows.end(), table.begin(), table.end());
+  return rows;
+}
+
+// Runs the row's scenario in a fresh session of its program on its recording and checks what
+// the last action left. Frames are compared at the step in force after that action.
+inline void RunScenario(const ScenarioRow& row) {
+  const auto& [path, image] = PreparedRecording(row.File);
+  const platform::Program& program = testing_support::ProgramNamed(row.Program);
+  const Scenario& s = row.Run;
+  testing_support::Viewer viewer(program);
+  viewer_script::Snapshot snap;
+  for (const std::string& line : s.Lines) snap = viewer.Do(line == "open" ? "open " + path : line);
+  const auto frames = FramesDrawn(snap);
+  ASSERT_EQ(frames.size(), s.Expect.Frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    EXPECT_TRUE(FrameStartsAt(frames[i], image, s.Expect.Frames[i], program.ReadChunk, snap.State.ColumnStep));
+  EXPECT_EQ(snap.Pos, s.Expect.Pos);
+  EXPECT_EQ(snap.Thumb, s.Expect.Thumb);
+  if (!s.Expect.TimeIndex[0].empty()) {
+    EXPECT_EQ(TimeIndexOf(snap), s.Expect.TimeIndex);
+  }
+  EXPECT_EQ(snap.State.ScrollPending, s.Expect.Pending);
+}
+
+// The scenario rows of a test program: each instantiation names its table,
+// INSTANTIATE_TEST_SUITE_P(Table, NavigationScenario, testing::ValuesIn(rows), RowNamed()).
+class NavigationScenario : public ::testing::TestWithParam<ScenarioRow> {};
+
+TEST_P(NavigationScenario, LastActionLeaves) { RunScenario(GetParam()); }
+
+// Test programs that use the helpers above without scenario rows.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NavigationScenario);
 
 }  // namespace nav_test

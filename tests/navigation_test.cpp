@@ -12,22 +12,12 @@
 using namespace testing_support;
 using namespace nav_test;
 
-namespace {
-
-void RunScenarios(const std::string& path, const RecordingImage& image, const std::vector<Scenario>& scenarios) {
-  nav_test::RunScenarios("calvora", path, image, scenarios);
-}
-
-}  // namespace
-
 // One recording of 1,500,000 bytes: DataEnd 1,499,968, FrameSpan 176,256, so the last frame
 // starts at 1,323,712. Open leaves the stream at 92 + 176,040 = 176,132, 216 bytes short of
 // one FrameSpan past the first frame.
-TEST(CalvoraNavigation, StepsAndCommitsFollowTheStreamPosition) {
-  TempFolder dir;
-  const std::vector<unsigned char> bytes = RecordingBytes({.FileSize = 1'500'000});
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = 1'500'000});
-  const std::vector<Scenario> scenarios = {
+INSTANTIATE_TEST_SUITE_P(
+    StepsAndCommitsFollowTheStreamPosition, NavigationScenario,
+    testing::ValuesIn(ScenarioRows("calvora", {1'500'000}, {
       {"line back on the first frame falls to DataStart", {"open", "scroll 0"}, {{92}, 176'348, 0, {"0", "0", "0"}}},
       {"line forward draws the frame where the stream stands", {"open", "scroll 1"}, {{176'132}, 352'388, 11, {"0", "2", "0"}}},
       {"page forward draws the line-forward frame and leaves the stream 3F on",
@@ -70,45 +60,38 @@ TEST(CalvoraNavigation, StepsAndCommitsFollowTheStreamPosition) {
        {"open", "scroll 1", "release 11", "scroll 6"},
        {{92}, 176'348, 0, {"0", "0", "0"}}},
       {"a drag move with a commit pending commits", {"open", "scroll 1", "release 11", "drag 40"}, {{599'986}, 776'242, 40, {"0", "6", "816"}}},
-  };
-  RunScenarios(path, ImageOf(bytes), scenarios);
-}
+    })),
+    RowNamed());
 
 // The commit maps the thumb over DataEnd in single precision: 1 and 13 on DataEnd 1,000,000
 // give 10,000 and 129,998 (exact arithmetic: 9,998 and 130,000), 33 on DataEnd 100,000,001
 // gives 33,000,002.
-TEST(CalvoraNavigation, CommitsRoundInSinglePrecision) {
-  TempFolder dir;
-  const std::vector<unsigned char> bytes = RecordingBytes({.FileSize = 1'000'032});
-  const std::string path = WriteRecording(dir.File("b.qtr"), {.FileSize = 1'000'032});
-  RunScenarios(path, ImageOf(bytes),
-               {
-                   {"commit at 1", {"open", "release 1"}, {{10'000}, 186'256, 1, {"0", "0", "112"}}},
-                   {"commit at 13", {"open", "release 13"}, {{129'998}, 306'254, 13, {"0", "1", "476"}}},
-               });
-
-  const std::string big = dir.File("c.qtr");
-  const RecordingImage image = WriteSparseRecording(big, 100'000'033, {{92, 400'000}, {32'990'000, 33'300'000}});
-  RunScenarios(big, image, {{"commit at 33", {"open", "release 33"}, {{33'000'002}, 33'176'258, 33, {"6", "14", "998"}}}});
-}
+INSTANTIATE_TEST_SUITE_P(CommitsRoundInSinglePrecision, NavigationScenario,
+                         testing::ValuesIn(Joined({
+                             ScenarioRows("calvora", {1'000'032},
+                                          {
+                                              {"commit at 1", {"open", "release 1"}, {{10'000}, 186'256, 1, {"0", "0", "112"}}},
+                                              {"commit at 13", {"open", "release 13"}, {{129'998}, 306'254, 13, {"0", "1", "476"}}},
+                                          }),
+                             ScenarioRows("calvora", {100'000'033, {{92, 400'000}, {32'990'000, 33'300'000}}},
+                                          {{"commit at 33", {"open", "release 33"}, {{33'000'002}, 33'176'258, 33, {"6", "14", "998"}}}}),
+                         })),
+                         RowNamed());
 
 // DataEnd 1,000,001: the commit at Max starts on a sample word (DataEnd - FrameSpan - 1), the
 // forward step bounded by the end does not (DataEnd - FrameSpan, odd, each plotted word made of
 // a low byte and the next high byte).
-TEST(CalvoraNavigation, OddSizedRecording) {
-  TempFolder dir;
-  const std::vector<unsigned char> bytes = RecordingBytes({.FileSize = 1'000'033});
-  const std::string path = WriteRecording(dir.File("odd.qtr"), {.FileSize = 1'000'033});
-  RunScenarios(path, ImageOf(bytes),
-               {
-                   {"commit at 100", {"open", "release 100"}, {{823'744}, 1'000'000, 100, {"0", "9", "359"}}},
-                   {"forward step at the end", {"open", "release 100", "scroll 1"}, {{823'745}, 823'745, 99, {"0", "7", "356"}}},
-               });
-}
+INSTANTIATE_TEST_SUITE_P(
+    OddSizedRecording, NavigationScenario,
+    testing::ValuesIn(ScenarioRows("calvora", {1'000'033},
+                                   {
+                                       {"commit at 100", {"open", "release 100"}, {{823'744}, 1'000'000, 100, {"0", "9", "359"}}},
+                                       {"forward step at the end", {"open", "release 100", "scroll 1"}, {{823'745}, 823'745, 99, {"0", "7", "356"}}},
+                                   })),
+    RowNamed());
 
 TEST(CalvoraNavigation, ScrollEventsWithNoRecordingOpenChangeNothing) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = 1'500'000});
+  const std::string& path = SharedRecording(1'500'000).Path;
   const std::vector<std::string> actions = {"scroll 0", "scroll 1", "scroll 2", "scroll 3", "scroll 6",
                                             "scroll 7", "drag 50",  "release 50", "release 0"};
   {
@@ -141,13 +124,11 @@ TEST(CalvoraNavigation, ScrollEventsWithNoRecordingOpenChangeNothing) {
 // The largest recording that opens: offsets reach 2,147,483,647, so P + F and P + 3F pass the
 // 32-bit range before the end bound brings them back, and the single-precision thumb of a
 // position just short of the end is Max.
-TEST(CalvoraNavigation, LargestRecordingStepsToTheEndWithoutOverflow) {
-  TempFolder dir;
-  const std::string path = dir.File("huge.qtr");
-  const RecordingImage image =
-      WriteSparseRecording(path, 2'147'483'647, {{92, 400'000}, {2'125'900'000, 2'126'300'000}, {2'146'000'000, 2'147'483'647}});
-  RunScenarios(path, image,
-               {
+INSTANTIATE_TEST_SUITE_P(
+    LargestRecordingStepsToTheEndWithoutOverflow, NavigationScenario,
+    testing::ValuesIn(ScenarioRows("calvora",
+                                   {2'147'483'647, {{92, 400'000}, {2'125'900'000, 2'126'300'000}, {2'146'000'000, 2'147'483'647}}},
+                                   {
                    {"commit at Max", {"open", "release 100"}, {{2'147'307'358}, 2'147'483'614, 100, {"406", "41", "218"}}},
                    {"commit at 99 in single precision", {"open", "release 99"}, {{2'126'008'832}, 2'126'185'088, 99, {"402", "39", "190"}}},
                    {"line forward past the 32-bit range",
@@ -159,5 +140,5 @@ TEST(CalvoraNavigation, LargestRecordingStepsToTheEndWithoutOverflow) {
                    {"line back and page back near the end",
                     {"open", "release 100", "scroll 1", "scroll 0", "scroll 2"},
                     {{2'146'426'079}, 2'146'954'847, 99, {"406", "35", "210"}}},
-               });
-}
+               })),
+    RowNamed());

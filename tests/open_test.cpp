@@ -9,26 +9,37 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "vespira/AboutVespira1.h"
-#include "platform/Application.h"
 #include "calvora/CalvoraAbout1.h"
+#include "calvora/CalvoraUnit1.h"
+#include "platform/Application.h"
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
+#include "vespira/AboutVespira1.h"
 #include "vespira/VespiraUnit1.h"
 
 namespace {
 
 using platform::CanvasOp;
 using recording::Point;
+using platform::Program;
+using testing_support::AllPrograms;
 using testing_support::ExpectedY;
 using testing_support::FramePolyline;
+using testing_support::OneMinuteFileSize;
+using testing_support::ProgramRowName;
 using testing_support::RecordingBytes;
 using testing_support::RecordingSpec;
+using testing_support::RowName;
+using testing_support::RowNamed;
+using testing_support::SharedRecording;
 using testing_support::TempFolder;
 using testing_support::Viewer;
 using testing_support::WriteRecording;
+using testing_support::WriteSparseRecording;
 using viewer_script::Snapshot;
 
 constexpr char NotValid[] = "Not a valid Quentral(tm) file.";
@@ -74,31 +85,47 @@ void ExpectFirstFrame(const Snapshot& snap, const std::vector<unsigned char>& by
   }
 }
 
-// A file of `size` bytes whose first bytes are a valid header; the rest is a hole.
-std::string WriteSparseRecording(const std::string& path, int64_t size) {
-  const std::vector<unsigned char> header = RecordingBytes({.FileSize = 92});
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-  if (fd < 0 || ::write(fd, header.data(), header.size()) != 92 || ::ftruncate(fd, size) != 0)
-    ADD_FAILURE() << "cannot make " << path;
-  if (fd >= 0) ::close(fd);
-  return path;
+// The text area after a recording with this title opened: the title, under the time per frame
+// of a program that has a single fixed one ("4 Seconds per frame").
+std::vector<std::string> RichOf(const Program& program, const std::string& title) {
+  if (program.HasTimeChoice()) return {title};
+  return {std::string(program.TimesPerFrame[program.InitialTime].Caption) + " per frame", title};
 }
 
-struct Program {
-  const char* Name;
-  int32_t ReadChunk, ColumnStep;
-  std::vector<std::string> RichOf(const std::string& title) const {
-    if (std::string(Name) == "vespira") return {vespira::FrameTimeLine, title};
-    return {title};
-  }
-};
-const Program Programs[] = {{"calvora", 8802, 306}, {"vespira", 8820, 614}};
+// The shared recording of one minute, as every program opens it.
+const std::string& OneMinute() { return SharedRecording(OneMinuteFileSize).Path; }
 
-constexpr int64_t OneMinute = 5'292'124;  // DataEnd - 92 is exactly 60 seconds
+// A fresh session of `program` with the one-minute recording open and a step taken, so that
+// the thumb and FrameStart have moved.
+struct AfterAStep {
+  explicit AfterAStep(const Program& program) : viewer(program) {
+    viewer.Do("open " + OneMinute());
+    before = viewer.Do("scroll 1");
+  }
+
+  // Opens `path`, which fails with `message`, and checks what every failed open shows: the
+  // canvas operations `ops`, the message, the path in the status bar, the thumb and the labels
+  // at 0, and no recording open.
+  Snapshot OpenFails(const std::string& path, const char* ops, const char* message) {
+    const Snapshot snap = viewer.Do("open " + path);
+    EXPECT_EQ(OpsOf(snap), ops);
+    EXPECT_EQ(snap.Rich, std::vector<std::string>{message});
+    EXPECT_EQ(snap.Status, path);
+    EXPECT_EQ(snap.Thumb, 0);
+    if (!snap.Labels.empty()) {
+      EXPECT_EQ(LabelsOf(snap), "0 0 0 0 0");
+    }
+    EXPECT_FALSE(snap.Open);
+    return snap;
+  }
+
+  Viewer viewer;
+  Snapshot before;
+};
 
 TEST(CalvoraOpen, AcceptedRecordingShowsTitleLengthAndFirstFrame) {
   TempFolder dir;
-  const RecordingSpec spec{.FileSize = OneMinute, .Title = "Caf\xE9 take 1"};
+  const RecordingSpec spec{.FileSize = OneMinuteFileSize, .Title = "Caf\xE9 take 1"};
   const std::string path = WriteRecording(dir.File("a.qtr"), spec);
   Viewer viewer("calvora");
   const Snapshot snap = viewer.Do("open " + path);
@@ -121,10 +148,10 @@ TEST(CalvoraOpen, AcceptedRecordingShowsTitleLengthAndFirstFrame) {
   EXPECT_TRUE(snap.Open);
   EXPECT_EQ(snap.Pos, 92 + 176'040);
   const recording::ViewerFields& s = snap.State;
-  EXPECT_EQ(s.FileSize, OneMinute);
-  EXPECT_EQ(s.CurrentOffset, OneMinute);
+  EXPECT_EQ(s.FileSize, OneMinuteFileSize);
+  EXPECT_EQ(s.CurrentOffset, OneMinuteFileSize);
   EXPECT_EQ(s.FrameStart, 0);
-  EXPECT_EQ(s.DataEnd, OneMinute - 32);
+  EXPECT_EQ(s.DataEnd, OneMinuteFileSize - 32);
   EXPECT_EQ(s.DataStart, 92);
   EXPECT_EQ(s.FrameSpan, 176'256);
   EXPECT_EQ(s.SavedScrollPosition, 0);
@@ -168,110 +195,136 @@ TEST(VespiraOpen, SmallestAcceptedRecordingShowsFrameTimeTitleAndFirstFrame) {
 
 // The size rule at each time per frame, at the smallest accepted file and one byte below, and
 // Calvora's first frame only when the data before the tail is longer than one chunk.
-TEST(Open, AcceptanceEdgeAndFirstFramePerTimePerFrame) {
-  const struct {
-    const char* Program;
-    const char* Time;  // a time per frame chosen before the open, or ""
-    int64_t FileSize;
-    bool Accepted;
-    int64_t Pos;  // the stream after Open; -1 when no frame is drawn
-  } cases[] = {
-      {"calvora", "time 4", 1'273, false, -1},
-      {"calvora", "time 4", 1'274, true, -1},      // DataEnd 1,242: accepted, no frame
-      {"calvora", "time 4", 8'926, true, -1},      // DataEnd 8,894
-      {"calvora", "time 4", 8'927, true, 8'894},   // one chunk read
-      {"calvora", "time 3", 11'623, false, -1},
-      {"calvora", "time 3", 11'624, true, 11'624},  // the second chunk is short
-      {"calvora", "", 176'073, false, -1},
-      {"calvora", "", 176'074, true, 176'074},
-      {"calvora", "time 1", 5'282'073, false, -1},
-      {"calvora", "time 1", 5'282'074, true, 92 + 5'069'952},
-      {"vespira", "", 353'173, false, -1},
-      {"vespira", "", 353'174, true, 344'072},
-  };
+struct EdgeCase {
+  const char* Program;
+  const char* Time;  // a time per frame chosen before the open, or ""
+  int64_t FileSize;
+  bool Accepted;
+  int64_t Pos;  // the stream after Open; -1 when no frame is drawn
+  std::string Name = RowName(std::string(Program) + " " + Time + " " + std::to_string(FileSize));
+};
+
+void PrintTo(const EdgeCase& row, std::ostream* out) { *out << row.Name; }
+
+class AcceptanceEdge : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(AcceptanceEdge, FirstFrameOrRejection) {
+  const EdgeCase& c = GetParam();
   TempFolder dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Program << " " << c.Time << " " << c.FileSize);
-    const std::string path = WriteRecording(dir.File("edge.qtr"), {.FileSize = c.FileSize, .Title = "Edge"});
-    Viewer viewer(c.Program);
-    if (*c.Time != '\0') viewer.Do(c.Time);
-    const Snapshot snap = viewer.Do("open " + path);
-    ASSERT_FALSE(snap.Rich.empty());
-    EXPECT_EQ(snap.Rich.back(), c.Accepted ? "Edge" : NotValid);
-    EXPECT_EQ(snap.Open, c.Accepted);
-    if (!c.Accepted) continue;
-    if (c.Pos < 0) {
-      EXPECT_EQ(OpsOf(snap), "border fill");
-      EXPECT_EQ(snap.Pos, 92);
-    } else {
-      EXPECT_EQ(OpsOf(snap), "border fill fill border frame");
-      EXPECT_EQ(snap.Pos, c.Pos);
-    }
+  const std::string path = WriteRecording(dir.File("edge.qtr"), {.FileSize = c.FileSize, .Title = "Edge"});
+  Viewer viewer(c.Program);
+  if (*c.Time != '\0') viewer.Do(c.Time);
+  const Snapshot snap = viewer.Do("open " + path);
+  ASSERT_FALSE(snap.Rich.empty());
+  EXPECT_EQ(snap.Rich.back(), c.Accepted ? "Edge" : NotValid);
+  EXPECT_EQ(snap.Open, c.Accepted);
+  if (!c.Accepted) return;
+  if (c.Pos < 0) {
+    EXPECT_EQ(OpsOf(snap), "border fill");
+    EXPECT_EQ(snap.Pos, 92);
+  } else {
+    EXPECT_EQ(OpsOf(snap), "border fill fill border frame");
+    EXPECT_EQ(snap.Pos, c.Pos);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Open, AcceptanceEdge,
+                         testing::Values(EdgeCase{"calvora", "time 4", 1'273, false, -1},
+                                         EdgeCase{"calvora", "time 4", 1'274, true, -1},  // DataEnd 1,242: accepted, no frame
+                                         EdgeCase{"calvora", "time 4", 8'926, true, -1},  // DataEnd 8,894
+                                         EdgeCase{"calvora", "time 4", 8'927, true, 8'894},  // one chunk read
+                                         EdgeCase{"calvora", "time 3", 11'623, false, -1},
+                                         EdgeCase{"calvora", "time 3", 11'624, true, 11'624},  // the second chunk is short
+                                         EdgeCase{"calvora", "", 176'073, false, -1},
+                                         EdgeCase{"calvora", "", 176'074, true, 176'074},
+                                         EdgeCase{"calvora", "time 1", 5'282'073, false, -1},
+                                         EdgeCase{"calvora", "time 1", 5'282'074, true, 92 + 5'069'952},
+                                         EdgeCase{"vespira", "", 353'173, false, -1},
+                                         EdgeCase{"vespira", "", 353'174, true, 344'072}),
+                         RowNamed());
 
 // A rejected file closes the stream and leaves the paint box cleared without a border, while
 // ViewerState keeps the rejected file's sizes; a recording open before is closed.
-TEST(Open, RejectedFileEndsWithNoRecordingOpen) {
-  TempFolder dir;
-  const std::string good = WriteRecording(dir.File("good.qtr"), {.FileSize = OneMinute});
-  const struct {
-    const char* What;
-    int64_t FileSize;
-    const char* Signature;
-  } cases[] = {
-      {"wrong signature", OneMinute, "Xuentral(tmX"},  // long enough for a 1 minute estimate
-      {"shorter than the header", 50, "Quentral(tm)"},
-      {"empty", 0, "Quentral(tm)"},
-      {"1 byte", 1, "Quentral(tm)"},
-      {"31 bytes: no tail", 31, "Quentral(tm)"},
-      {"32 bytes: a tail and nothing else", 32, "Quentral(tm)"},
-      {"91 bytes: one short of a header", 91, "Quentral(tm)"},
-      {"92 bytes: a header only", 92, "Quentral(tm)"},
-  };
-  for (const Program& program : Programs) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << program.Name << ": " << c.What);
-      const std::string path = WriteRecording(dir.File("bad.qtr"), {.FileSize = c.FileSize, .Signature = c.Signature});
-      Viewer viewer(program.Name);
-      viewer.Do("open " + good);
-      const Snapshot before = viewer.Do("scroll 1");
-      ASSERT_NE(before.Thumb, 0);
+struct RejectedFile {
+  const char* Name;
+  int64_t FileSize;
+  const char* Signature;
+};
 
-      const Snapshot snap = viewer.Do("open " + path);
-      EXPECT_EQ(OpsOf(snap), "border fill");
-      EXPECT_EQ(snap.Rich, std::vector<std::string>{NotValid});
-      EXPECT_EQ(snap.Status, path);
-      EXPECT_EQ(snap.Thumb, 0);
-      if (!snap.Labels.empty()) {
-        EXPECT_EQ(LabelsOf(snap), "0 0 0 0 0");
-      }
-      EXPECT_FALSE(snap.Open);
-      EXPECT_FALSE(snap.Pos.has_value());
-      const recording::ViewerFields& s = snap.State;
-      EXPECT_EQ(s.FileSize, c.FileSize);
-      EXPECT_EQ(s.CurrentOffset, c.FileSize);
-      EXPECT_EQ(s.DataEnd, c.FileSize - 32);
-      EXPECT_EQ(s.DataStart, std::min<int64_t>(c.FileSize, 92));
-      EXPECT_EQ(s.FrameSpan, program.ColumnStep * 576);
-      EXPECT_EQ(s.FrameStart, before.State.FrameStart);  // Open leaves it
-      EXPECT_EQ(s.SavedScrollPosition, 0);
-      EXPECT_EQ(s.FileName, path);
-      // Nothing is open, so the scroll bar draws nothing.
-      EXPECT_EQ(OpsOf(viewer.Do("scroll 1")), "");
-    }
-  }
+void PrintTo(const RejectedFile& row, std::ostream* out) { *out << row.Name; }
+
+class Rejected : public testing::TestWithParam<std::tuple<const Program*, RejectedFile>> {};
+
+TEST_P(Rejected, EndsWithNoRecordingOpen) {
+  const auto& [program, c] = GetParam();
+  TempFolder dir;
+  const std::string path = WriteRecording(dir.File("bad.qtr"), {.FileSize = c.FileSize, .Signature = c.Signature});
+  AfterAStep run(*program);
+  const Snapshot& before = run.before;
+  ASSERT_NE(before.Thumb, 0);
+
+  const Snapshot snap = run.OpenFails(path, "border fill", NotValid);
+  EXPECT_FALSE(snap.Pos.has_value());
+  const recording::ViewerFields& s = snap.State;
+  EXPECT_EQ(s.FileSize, c.FileSize);
+  EXPECT_EQ(s.CurrentOffset, c.FileSize);
+  EXPECT_EQ(s.DataEnd, c.FileSize - 32);
+  EXPECT_EQ(s.DataStart, std::min<int64_t>(c.FileSize, 92));
+  EXPECT_EQ(s.FrameSpan, program->InitialColumnStep() * 576);
+  EXPECT_EQ(s.FrameStart, before.State.FrameStart);  // Open leaves it
+  EXPECT_EQ(s.SavedScrollPosition, 0);
+  EXPECT_EQ(s.FileName, path);
+  // Nothing is open, so the scroll bar draws nothing.
+  EXPECT_EQ(OpsOf(run.viewer.Do("scroll 1")), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Open, Rejected,
+                         testing::Combine(testing::ValuesIn(AllPrograms()),
+                                          testing::Values(
+                                              // long enough for a 1 minute estimate
+                                              RejectedFile{"wrong signature", OneMinuteFileSize, "Xuentral(tmX"},
+                                              RejectedFile{"shorter than the header", 50, "Quentral(tm)"},
+                                              RejectedFile{"empty", 0, "Quentral(tm)"},
+                                              RejectedFile{"1 byte", 1, "Quentral(tm)"},
+                                              RejectedFile{"31 bytes: no tail", 31, "Quentral(tm)"},
+                                              RejectedFile{"32 bytes: a tail and nothing else", 32, "Quentral(tm)"},
+                                              RejectedFile{"91 bytes: one short of a header", 91, "Quentral(tm)"},
+                                              RejectedFile{"92 bytes: a header only", 92, "Quentral(tm)"})),
+                         [](const auto& info) {
+                           return RowName(std::string(std::get<0>(info.param)->Name) + " " + std::get<1>(info.param).Name);
+                         });
 
 // A path that cannot be opened as a recording: the previous picture stays with the border drawn
 // over it, and no path blocks the program.
-TEST(Open, CannotOpenKeepsThePictureAndClosesTheRecording) {
+enum class Unopenable { Missing, Folder, Fifo, DevNull, DevZero, LargerThanAddressable };
+
+struct UnopenablePath {
+  const char* Name;
+  Unopenable Kind;
+};
+
+void PrintTo(const UnopenablePath& row, std::ostream* out) { *out << row.Name; }
+
+class CannotOpenFile : public testing::TestWithParam<std::tuple<const Program*, UnopenablePath>> {};
+
+TEST_P(CannotOpenFile, KeepsThePictureAndClosesTheRecording) {
+  const auto& [program, kind] = GetParam();
   TempFolder dir;
-  const std::string good = WriteRecording(dir.File("good.qtr"), {.FileSize = OneMinute});
-  const std::string fifo = dir.File("fifo.qtr");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string huge = WriteSparseRecording(dir.File("huge.qtr"), int64_t{2'147'483'647} + 1);
-  const std::string paths[] = {dir.File("missing.qtr"), dir.Path().string(), fifo, "/dev/null", "/dev/zero", huge};
+  std::string path;
+  switch (kind.Kind) {
+    case Unopenable::Missing: path = dir.File("missing.qtr"); break;
+    case Unopenable::Folder: path = dir.Path().string(); break;
+    case Unopenable::Fifo:
+      path = dir.File("fifo.qtr");
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      break;
+    case Unopenable::DevNull: path = "/dev/null"; break;
+    case Unopenable::DevZero: path = "/dev/zero"; break;
+    case Unopenable::LargerThanAddressable:
+      path = dir.File("huge.qtr");
+      WriteSparseRecording(path, int64_t{2'147'483'647} + 1);
+      break;
+  }
 
   // A FIFO without a writer must not block the program: should an open ever wait, the alarm
   // ends the run as a failure instead of leaving it stuck.
@@ -279,37 +332,36 @@ TEST(Open, CannotOpenKeepsThePictureAndClosesTheRecording) {
     HangGuard() { ::alarm(120); }
     ~HangGuard() { ::alarm(0); }
   } guard;
-  for (const Program& program : Programs) {
-    for (const std::string& path : paths) {
-      SCOPED_TRACE(testing::Message() << program.Name << ": " << path);
-      Viewer viewer(program.Name);
-      viewer.Do("open " + good);
-      const Snapshot before = viewer.Do("scroll 1");
-      ASSERT_NE(before.Thumb, 0);
+  AfterAStep run(*program);
+  const Snapshot& before = run.before;
+  ASSERT_NE(before.Thumb, 0);
 
-      const Snapshot snap = viewer.Do("open " + path);
-      EXPECT_EQ(OpsOf(snap), "border");
-      EXPECT_EQ(snap.Rich, std::vector<std::string>{CannotOpen});
-      EXPECT_EQ(snap.Status, path);
-      EXPECT_EQ(snap.Thumb, 0);
-      if (!snap.Labels.empty()) {
-        EXPECT_EQ(LabelsOf(snap), "0 0 0 0 0");
-      }
-      EXPECT_FALSE(snap.Open);
-      EXPECT_EQ(snap.State.FileName, path);
-      EXPECT_EQ(snap.State.SavedScrollPosition, 0);
-      EXPECT_EQ(snap.State.FileSize, before.State.FileSize);
-      EXPECT_EQ(snap.State.CurrentOffset, before.State.CurrentOffset);
-      EXPECT_EQ(snap.State.FrameStart, before.State.FrameStart);
-    }
-  }
+  const Snapshot snap = run.OpenFails(path, "border", CannotOpen);
+  EXPECT_EQ(snap.State.FileName, path);
+  EXPECT_EQ(snap.State.SavedScrollPosition, 0);
+  EXPECT_EQ(snap.State.FileSize, before.State.FileSize);
+  EXPECT_EQ(snap.State.CurrentOffset, before.State.CurrentOffset);
+  EXPECT_EQ(snap.State.FrameStart, before.State.FrameStart);
 }
+
+INSTANTIATE_TEST_SUITE_P(Open, CannotOpenFile,
+                         testing::Combine(testing::ValuesIn(AllPrograms()),
+                                          testing::Values(UnopenablePath{"missing", Unopenable::Missing},
+                                                          UnopenablePath{"folder", Unopenable::Folder},
+                                                          UnopenablePath{"fifo", Unopenable::Fifo},
+                                                          UnopenablePath{"dev null", Unopenable::DevNull},
+                                                          UnopenablePath{"dev zero", Unopenable::DevZero},
+                                                          UnopenablePath{"2 GiB", Unopenable::LargerThanAddressable})),
+                         [](const auto& info) {
+                           return RowName(std::string(std::get<0>(info.param)->Name) + " " + std::get<1>(info.param).Name);
+                         });
 
 TEST(CalvoraOpen, LargestAddressableFileAndNamesOfAnyLength) {
   TempFolder dir;
   {
     SCOPED_TRACE("2,147,483,647 bytes");
-    const std::string path = WriteSparseRecording(dir.File("largest.qtr"), 2'147'483'647);
+    const std::string path = dir.File("largest.qtr");
+    WriteSparseRecording(path, 2'147'483'647);
     Viewer viewer("calvora");
     const Snapshot snap = viewer.Do("open " + path);
     EXPECT_TRUE(snap.Open);
@@ -324,7 +376,7 @@ TEST(CalvoraOpen, LargestAddressableFileAndNamesOfAnyLength) {
     SCOPED_TRACE("a name of more than 255 characters");
     const std::filesystem::path folder = dir.Path() / std::string(200, 'd');
     std::filesystem::create_directory(folder);
-    const std::string path = WriteRecording((folder / (std::string(200, 'n') + ".qtr")).string(), {.FileSize = OneMinute});
+    const std::string path = WriteRecording((folder / (std::string(200, 'n') + ".qtr")).string(), {.FileSize = OneMinuteFileSize});
     Viewer viewer("calvora");
     const Snapshot snap = viewer.Do("open " + path);
     EXPECT_TRUE(snap.Open);
@@ -333,12 +385,16 @@ TEST(CalvoraOpen, LargestAddressableFileAndNamesOfAnyLength) {
   }
 }
 
-TEST(Open, CancelChangesNothing) {
+class EachProgram : public testing::TestWithParam<const Program*> {};
+
+INSTANTIATE_TEST_SUITE_P(Open, EachProgram, testing::ValuesIn(AllPrograms()), ProgramRowName());
+
+TEST_P(EachProgram, CancelChangesNothing) {
+  const Program& program = *GetParam();
   TempFolder dir;
-  const std::string good = WriteRecording(dir.File("good.qtr"), {.FileSize = OneMinute, .Title = "Kept"});
-  for (const Program& program : Programs) {
-    SCOPED_TRACE(program.Name);
-    Viewer viewer(program.Name);
+  const std::string good = WriteRecording(dir.File("good.qtr"), {.FileSize = OneMinuteFileSize, .Title = "Kept"});
+  {
+    Viewer viewer(program);
     // Straight after start-up: the constructor's state.
     const Snapshot fresh = viewer.Do("open-cancel");
     EXPECT_EQ(OpsOf(fresh), "");
@@ -347,7 +403,7 @@ TEST(Open, CancelChangesNothing) {
     EXPECT_FALSE(fresh.Open);
     EXPECT_EQ(fresh.State.FileName, "*.qtr");
     EXPECT_EQ(fresh.State.FrameSpan, 0);
-    EXPECT_EQ(fresh.State.ColumnStep, program.ColumnStep);
+    EXPECT_EQ(fresh.State.ColumnStep, program.InitialColumnStep());
     if (!fresh.Labels.empty()) {
       EXPECT_EQ(LabelsOf(fresh), "0 0 0 0 0");
     }
@@ -357,26 +413,26 @@ TEST(Open, CancelChangesNothing) {
     const Snapshot after = viewer.Do("open-cancel");
     EXPECT_EQ(OpsOf(after), "");
     EXPECT_EQ(Shown(after), Shown(before));
-    EXPECT_EQ(after.Rich, program.RichOf("Kept"));
+    EXPECT_EQ(after.Rich, RichOf(program, "Kept"));
   }
 }
 
-TEST(Open, SecondOpenReplacesTheFirstFromDataStart) {
+TEST_P(EachProgram, SecondOpenReplacesTheFirstFromDataStart) {
+  const Program& program = *GetParam();
   TempFolder dir;
-  const std::string first = WriteRecording(dir.File("first.qtr"), {.FileSize = OneMinute, .Title = "First"});
+  const std::string first = WriteRecording(dir.File("first.qtr"), {.FileSize = OneMinuteFileSize, .Title = "First"});
   const RecordingSpec secondSpec{
       .FileSize = 400'000, .Title = "Second", .Byte = [](int64_t offset) { return static_cast<unsigned char>(offset * 13 + 5); }};
   const std::string second = WriteRecording(dir.File("second.qtr"), secondSpec);
-  for (const Program& program : Programs) {
-    SCOPED_TRACE(program.Name);
-    Viewer viewer(program.Name);
+  {
+    Viewer viewer(program);
     viewer.Do("open " + first);
     ASSERT_NE(viewer.Do("scroll 1").Thumb, 0);
 
     const Snapshot snap = viewer.Do("open " + second);
     EXPECT_EQ(OpsOf(snap), "border fill fill border frame");
-    ExpectFirstFrame(snap, RecordingBytes(secondSpec), program.ReadChunk, program.ColumnStep);
-    EXPECT_EQ(snap.Rich, program.RichOf("Second"));
+    ExpectFirstFrame(snap, RecordingBytes(secondSpec), program.ReadChunk, program.InitialColumnStep());
+    EXPECT_EQ(snap.Rich, RichOf(program, "Second"));
     EXPECT_EQ(snap.Thumb, 0);
     EXPECT_EQ(snap.State.FileSize, 400'000);
     EXPECT_EQ(snap.State.SavedScrollPosition, 0);
@@ -386,7 +442,7 @@ TEST(Open, SecondOpenReplacesTheFirstFromDataStart) {
 
 TEST(CalvoraClose, ClosesClearsDrawsTheBorderAndResetsTheLabels) {
   TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = OneMinute, .Title = "Closing"});
+  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = OneMinuteFileSize, .Title = "Closing"});
   Viewer viewer("calvora");
   {
     SCOPED_TRACE("nothing open");
@@ -417,16 +473,21 @@ TEST(CalvoraClose, ClosesClearsDrawsTheBorderAndResetsTheLabels) {
   EXPECT_EQ(OpsOf(viewer.Do("scroll 1")), "");
 }
 
-TEST(About, ShowsTheAboutBoxModallyAndChangesNothing) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = OneMinute});
-  for (const Program& program : Programs) {
-    SCOPED_TRACE(program.Name);
-    Viewer viewer(program.Name);
-    const Snapshot before = viewer.Do("open " + path);
-    platform::Form* about = std::string(program.Name) == "calvora" ? static_cast<platform::Form*>(calvora::AboutBox)
-                                                                   : static_cast<platform::Form*>(vespira::AboutBox);
-    ASSERT_NE(about, nullptr);
+// The about box a program's forms created beside its main form; null for a program not listed
+// here, which fails the test that asks.
+platform::Form* AboutBoxOf(const Program& program) {
+  if (program.Name == calvora::Program.Name) return calvora::AboutBox;
+  if (program.Name == vespira::Program.Name) return vespira::AboutBox;
+  return nullptr;
+}
+
+TEST_P(EachProgram, AboutShowsTheAboutBoxModallyAndChangesNothing) {
+  const Program& program = *GetParam();
+  {
+    Viewer viewer(program);
+    const Snapshot before = viewer.Do("open " + OneMinute());
+    platform::Form* about = AboutBoxOf(program);
+    ASSERT_NE(about, nullptr) << "the about box of " << program.Name;
     ASSERT_EQ(about->ModalResult, platform::mrNone);
     const Snapshot snap = viewer.Do("about");
     EXPECT_EQ(about->ModalResult, platform::mrOk);  // shown, and closed with OK
@@ -435,28 +496,34 @@ TEST(About, ShowsTheAboutBoxModallyAndChangesNothing) {
   }
 }
 
-TEST(Exit, TerminatesCalvoraLeavingTheStreamAndVespiraClosingIt) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = OneMinute});
-  const struct {
-    const char* Program;
-    bool OpenFirst;
-    bool OpenAfter;
-  } cases[] = {
-      {"calvora", true, true},  // the stream closes when the program ends
-      {"vespira", true, false},
-      {"vespira", false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Program << (c.OpenFirst ? " with a recording open" : " with nothing open"));
-    Viewer viewer(c.Program);
-    if (c.OpenFirst) viewer.Do("open " + path);
-    ASSERT_FALSE(platform::Application().Terminated());
-    const Snapshot snap = viewer.Do("exit");
-    EXPECT_TRUE(platform::Application().Terminated());
-    EXPECT_EQ(OpsOf(snap), "");
-    EXPECT_EQ(snap.Open, c.OpenAfter);
-  }
+struct ExitCase {
+  const char* Name;
+  const char* Program;
+  bool OpenFirst;
+  bool OpenAfter;
+};
+
+void PrintTo(const ExitCase& row, std::ostream* out) { *out << row.Name; }
+
+class Exit : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(Exit, TerminatesCalvoraLeavingTheStreamAndVespiraClosingIt) {
+  const ExitCase& c = GetParam();
+  Viewer viewer(c.Program);
+  if (c.OpenFirst) viewer.Do("open " + OneMinute());
+  ASSERT_FALSE(platform::Application().Terminated());
+  const Snapshot snap = viewer.Do("exit");
+  EXPECT_TRUE(platform::Application().Terminated());
+  EXPECT_EQ(OpsOf(snap), "");
+  EXPECT_EQ(snap.Open, c.OpenAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exit, Exit,
+                         testing::Values(
+                             // the stream closes when the program ends
+                             ExitCase{"calvora with a recording open", "calvora", true, true},
+                             ExitCase{"vespira with a recording open", "vespira", true, false},
+                             ExitCase{"vespira with nothing open", "vespira", false, false}),
+                         RowNamed());
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "recording/RecordingFormat.h"
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
 #include "tests/navigation_scenarios.h"
 
 using namespace testing_support;
@@ -20,21 +22,28 @@ using namespace nav_test;
 
 namespace {
 
+// What the rules take from a program's description.
 struct ProgramRules {
-  std::string Name;
+  explicit ProgramRules(const platform::Program& program)
+      : ReadChunk(program.ReadChunk),
+        Max(program.ScrollMax),
+        InitialStep(program.InitialColumnStep()),
+        InitialButton(static_cast<int>(program.InitialTime) + 1),
+        TimeIndex(program.ShowsTimeIndex) {
+    for (const platform::TimePerFrame& time : program.TimesPerFrame) StepOfButton.push_back(time.ColumnStep);
+  }
   int32_t ReadChunk;
   int32_t Max;
   int32_t InitialStep;
-  bool TimeIndex;      // Calvora shows one and has the time per frame buttons
-  int Actions;         // how many random actions to run
+  int InitialButton;
+  bool TimeIndex;
+  std::vector<int32_t> StepOfButton;  // the time per frame buttons' steps, button 1 first
 };
-
-constexpr int32_t StepOfButton[5] = {0, 9186, 306, 20, 2};
 
 // One program as the rules describe it.
 class Model {
  public:
-  explicit Model(const ProgramRules& rules) : rules_(rules), step_(rules.InitialStep) {}
+  explicit Model(const ProgramRules& rules) : rules_(rules), step_(rules.InitialStep), Checked(rules.InitialButton) {}
 
   // --- What the window shows ---
   std::vector<std::vector<Point>> Frames;  // drawn during the last action
@@ -45,7 +54,6 @@ class Model {
   int64_t Pos = 0;
   int64_t FileSize = 0, DataEnd = 0, DataStart = 0, FrameSpan = 0, FrameStart = 0, CurrentOffset = 0, Saved = 0;
   bool Pending = false;
-  int Checked = 2;
   int32_t Step() const { return step_; }
 
   // --- User actions ---
@@ -105,7 +113,7 @@ class Model {
       FrameStart = CurrentOffset - FrameSpan;
       Pos = FrameStart > DataStart ? FrameStart : DataStart;
     }
-    step_ = StepOfButton[button];
+    step_ = rules_.StepOfButton.at(static_cast<std::size_t>(button - 1));
     FrameSpan = int64_t{step_} * 576;
     if (File == nullptr) return;
     Render([] {});
@@ -227,6 +235,9 @@ class Model {
   const ProgramRules rules_;
   int32_t step_;
   bool openedOnce_ = false;
+
+ public:
+  int Checked;
 };
 
 // The differences between the window and the model, empty when they agree.
@@ -254,29 +265,68 @@ std::string Differences(const viewer_script::Snapshot& snap, const Model& m, boo
   return out.str();
 }
 
-void RunRandomMix(const ProgramRules& rules, const std::vector<int64_t>& sizes, uint32_t seed) {
-  TempFolder dir;
-  std::vector<std::vector<unsigned char>> bytes;
-  std::vector<std::string> paths;
-  for (const int64_t size : sizes) {
-    bytes.push_back(RecordingBytes({.FileSize = size}));
-    paths.push_back(WriteRecording(dir.File(std::to_string(size) + ".qtr"), {.FileSize = size}));
-  }
-  std::vector<RecordingImage> images;
-  for (const auto& b : bytes) images.push_back(ImageOf(b));
+// The recordings and the length of one program's random mix.
+struct Mix {
+  std::vector<int64_t> Sizes;
+  uint32_t Seed;
+  int Actions;
+};
 
-  Viewer viewer(rules.Name);
+// Recordings chosen around a program's own limits; a program not listed here gets its mix from
+// its times per frame (MixOf).
+struct ChosenMix {
+  const char* Program;
+  struct Mix Chosen;
+};
+const ChosenMix ChosenMixes[] = {
+    // Calvora: files only "0.013 Second" accepts (opened without a frame; one of them with its
+    // last start inside the header), one whose last start at "0.131 Second" is inside the header,
+    // one that "2 Seconds" rejects, files of less than one FrameSpan at "2 Seconds" and at
+    // "60 Seconds" (negative last start), odd sizes, and one with several "60 Seconds" frames.
+    {"calvora", {{1'275, 5'001, 11'630, 20'000, 176'101, 1'000'001, 5'285'001, 12'000'000}, 1234, 2500}},
+    // Vespira: the smallest accepted file (negative last start), a last start inside the header,
+    // the stale-chunk size, an odd size and a longer file.
+    {"vespira", {{353'174, 353'750, 688'916, 2'000'001, 5'000'000}, 5678, 1500}},
+};
+
+// The chosen mix of a program, or one made from its times per frame: at each, the smallest
+// accepted file, an odd size a little above it, and one of a few frames.
+Mix MixOf(const platform::Program& program) {
+  for (const ChosenMix& chosen : ChosenMixes)
+    if (program.Name == chosen.Program) return chosen.Chosen;
+  Mix mix{{}, 4321, 1500};
+  for (const platform::TimePerFrame& time : program.TimesPerFrame) {
+    const int64_t smallest = recording::SmallestDataEnd(time.ColumnStep) + recording::TailSize;
+    const int64_t frame = int64_t{time.ColumnStep} * recording::FrameColumns;
+    mix.Sizes.insert(mix.Sizes.end(), {smallest, smallest + 577, smallest + 3 * frame + 1});
+  }
+  return mix;
+}
+
+class RandomNavigation : public testing::TestWithParam<const platform::Program*> {};
+
+TEST_P(RandomNavigation, ProgramAgreesWithTheRulesOverLongRandomMixes) {
+  const platform::Program& program = *GetParam();
+  const ProgramRules rules(program);
+  const Mix mix = MixOf(program);
+  std::vector<const TestRecording*> files;
+  for (const int64_t size : mix.Sizes) files.push_back(&SharedRecording(size));
+  std::vector<RecordingImage> images;
+  for (const TestRecording* file : files) images.push_back(file->Image());
+
+  Viewer viewer(program);
   Model model(rules);
-  std::mt19937 rng(seed);
+  std::mt19937 rng(mix.Seed);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::vector<std::string> history;
+  const int buttons = static_cast<int>(rules.StepOfButton.size());
 
-  for (int n = 0; n < rules.Actions; ++n) {
+  for (int n = 0; n < mix.Actions; ++n) {
     std::string line;
     const int roll = pick(0, 99);
     if (roll < 5 || (model.File == nullptr && roll < 30)) {
-      const int file = pick(0, static_cast<int>(sizes.size()) - 1);
-      line = "open " + paths[static_cast<std::size_t>(file)];
+      const int file = pick(0, static_cast<int>(files.size()) - 1);
+      line = "open " + files[static_cast<std::size_t>(file)]->Path;
       model.Open(images[static_cast<std::size_t>(file)]);
     } else if (roll < 60) {
       const int code = pick(0, 3);
@@ -290,13 +340,13 @@ void RunRandomMix(const ProgramRules& rules, const std::vector<int64_t>& sizes, 
       const int position = pick(0, rules.Max);
       line = "drag " + std::to_string(position);
       model.Drag(position);
-    } else if (roll < 90 || !rules.TimeIndex) {
+    } else if (roll < 90 || !program.HasTimeChoice()) {
       // Often where the thumb stands: the release leaves a stale commit pending.
       const int64_t position = pick(0, 2) == 0 ? model.Thumb : pick(0, rules.Max);
       line = "release " + std::to_string(position);
       model.Release(position);
     } else {
-      const int button = pick(1, 4);
+      const int button = pick(1, buttons);
       line = "time " + std::to_string(button);
       model.Time(button);
     }
@@ -305,21 +355,11 @@ void RunRandomMix(const ProgramRules& rules, const std::vector<int64_t>& sizes, 
     if (!differences.empty()) {
       std::ostringstream recent;
       for (std::size_t i = history.size() > 12 ? history.size() - 12 : 0; i < history.size(); ++i) recent << "\n  " << history[i];
-      FAIL() << rules.Name << ", action " << n << ":" << differences << "\nlast actions:" << recent.str();
+      FAIL() << program.Name << ", action " << n << ":" << differences << "\nlast actions:" << recent.str();
     }
   }
 }
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(EachProgram, RandomNavigation, testing::ValuesIn(AllPrograms()), ProgramRowName());
 
-TEST(RandomNavigation, ProgramAgreesWithTheRulesOverLongRandomMixes) {
-  // Calvora: files only "0.013 Second" accepts (opened without a frame; one of them with its
-  // last start inside the header), one whose last start at "0.131 Second" is inside the header,
-  // one that "2 Seconds" rejects, files of less than one FrameSpan at "2 Seconds" and at
-  // "60 Seconds" (negative last start), odd sizes, and one with several "60 Seconds" frames.
-  RunRandomMix({"calvora", 8802, 100, 306, true, 2500},
-               {1'275, 5'001, 11'630, 20'000, 176'101, 1'000'001, 5'285'001, 12'000'000}, 1234);
-  // Vespira: the smallest accepted file (negative last start), a last start inside the header,
-  // the stale-chunk size, an odd size and a longer file.
-  RunRandomMix({"vespira", 8820, 1000, 614, false, 1500}, {353'174, 353'750, 688'916, 2'000'001, 5'000'000}, 5678);
-}
+}  // namespace

@@ -13,6 +13,7 @@
 #include "recording/FrameRenderer.h"
 #include "recording/RecordingFormat.h"
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
 
 namespace {
 
@@ -69,37 +70,35 @@ TEST(FrameBorder, RectangleWithOutwardTicksAtMidHeight) {
 }
 
 // Columns are taken at p = 0, ColumnStep, ... inside each chunk, and every chunk starts again at
-// its own p = 0; the stream is left after the last whole chunk read.
-TEST(RenderFrame, ColumnsComeFromEachChunkAtItsOwnOffsets) {
-  const struct {
-    int32_t ReadChunk, ColumnStep;
-    int32_t ColumnsPerChunk, BytesRead;
-  } cases[] = {
-      {8802, 2, 4401, 8'802},
-      {8802, 20, 441, 17'604},
-      {8802, 306, 29, 176'040},
-      {8802, 9186, 1, 5'069'952},
-      {8820, 614, 15, 343'980},
-  };
-  const int64_t start = 92;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "ReadChunk " << c.ReadChunk << ", ColumnStep " << c.ColumnStep);
-    const std::vector<unsigned char> bytes = PatternBytes(static_cast<std::size_t>(start + c.BytesRead + 20'000));
-    StreamPtr stream = StreamOf(bytes);
-    std::fseek(stream.get(), start, SEEK_SET);
-    ViewerState state = StateFor(c.ColumnStep, std::move(stream));
-    CanvasLog canvas;
+// its own p = 0; the stream is left after the last whole chunk read. For each time per frame of
+// each program, with the program's ReadChunk: at 8,802 and 306, 29 columns a chunk and 176,040
+// bytes read; at 8,820 and 614, 15 columns a chunk and 343,980 bytes.
+class ColumnsOfEachChunk : public testing::TestWithParam<testing_support::TimeOfProgram> {};
 
-    EXPECT_TRUE(recording::RenderFrame(state, canvas, c.ReadChunk));
-    EXPECT_TRUE(state.FrameDrawn);
-    EXPECT_EQ(std::ftell(state.File.get()), start + c.BytesRead);
-    const std::vector<Point> frame = FrameOf(canvas, state);
-    for (int32_t j = 0; j < static_cast<int32_t>(frame.size()); ++j) {
-      const int64_t offset = start + int64_t{j / c.ColumnsPerChunk} * c.ReadChunk + int64_t{j % c.ColumnsPerChunk} * c.ColumnStep;
-      ASSERT_EQ(frame[static_cast<std::size_t>(j)], (Point{2 + j, ExpectedY(bytes, offset)})) << "column " << j;
-    }
+TEST_P(ColumnsOfEachChunk, ComeFromTheChunkAtItsOwnOffsets) {
+  const int32_t readChunk = GetParam().Program->ReadChunk;
+  const int32_t columnStep = GetParam().ColumnStep();
+  const int32_t columnsPerChunk = (readChunk + columnStep - 1) / columnStep;
+  const int32_t bytesRead = (576 + columnsPerChunk - 1) / columnsPerChunk * readChunk;
+  const int64_t start = 92;
+  const std::vector<unsigned char> bytes = PatternBytes(static_cast<std::size_t>(start + bytesRead + 20'000));
+  StreamPtr stream = StreamOf(bytes);
+  std::fseek(stream.get(), start, SEEK_SET);
+  ViewerState state = StateFor(columnStep, std::move(stream));
+  CanvasLog canvas;
+
+  EXPECT_TRUE(recording::RenderFrame(state, canvas, readChunk));
+  EXPECT_TRUE(state.FrameDrawn);
+  EXPECT_EQ(std::ftell(state.File.get()), start + bytesRead);
+  const std::vector<Point> frame = FrameOf(canvas, state);
+  for (int32_t j = 0; j < static_cast<int32_t>(frame.size()); ++j) {
+    const int64_t offset = start + int64_t{j / columnsPerChunk} * readChunk + int64_t{j % columnsPerChunk} * columnStep;
+    ASSERT_EQ(frame[static_cast<std::size_t>(j)], (Point{2 + j, ExpectedY(bytes, offset)})) << "column " << j;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderFrame, ColumnsOfEachChunk, testing::ValuesIn(testing_support::EveryTimePerFrame()),
+                         testing_support::RowNamed());
 
 TEST(RenderFrame, EveryLevelIsDrawnAt412MinusLevelDiv10) {
   // Sample words of every level 0..8191 in order, drawn 576 at a time at ColumnStep 2.

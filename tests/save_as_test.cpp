@@ -1,12 +1,17 @@
 // Calvora's Save As: a byte-for-byte copy that becomes the open recording, the ".qtr" name
 // rule, and the cases where nothing may be written or nothing may be lost: no recording open,
-// the open recording's own file as the target, and a copy that fails half way.
+// the open recording's own file as the target, a copy that fails half way, what a replaced
+// file keeps (mode, owner, group, other hard links, the symbolic link it was reached by), and
+// a Save As killed at any moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -311,3 +316,215 @@ TEST(SaveAs, ReopenedEmptyFileNavigatesSafely) {
     EXPECT_EQ(TimeIndexOf(snap), r.TimeIndex);
   }
 }
+
+namespace {
+
+// The umask in force for the life of the guard; the process's own one afterwards.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(saved_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+// A group this process may give its files other than its own: 65534 as root, else one of its
+// supplementary groups (its own group when it has none).
+gid_t AnotherGroup() {
+  if (::geteuid() == 0) return 65534;
+  std::array<gid_t, 256> groups{};
+  const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < n; ++i)
+    if (groups[static_cast<std::size_t>(i)] != ::getegid()) return groups[static_cast<std::size_t>(i)];
+  return ::getegid();
+}
+
+// What stands at the chosen name before Save As. The file written is always "target.qtr"; a
+// link case saves to "link.qtr", a symbolic link to it.
+enum class Target { New, Existing, OtherGroup, OtherOwner, SecondHardLink, SymbolicLink, DanglingLink };
+
+struct AttributeCase {
+  const char* Name;
+  Target What;
+  mode_t Umask;     // in force during Save As
+  mode_t Existing;  // the existing file's mode
+  mode_t Expected;  // the mode of the file written
+};
+
+class SaveAsKeeps : public testing::TestWithParam<AttributeCase> {};
+
+// Decided behaviour: the copy replaces the chosen name's file by a new file that carries its
+// permission bits, owner and group; other hard links of the replaced file keep the old
+// recording (the chosen name gets the copy); a symbolic link is followed, the file it names
+// is replaced (or made) and the link stays a link.
+TEST_P(SaveAsKeeps, ModeOwnerGroupAndLinks) {
+  const AttributeCase& c = GetParam();
+  TempFolder dir;
+  const UmaskGuard umask(c.Umask);
+  const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = 200'000});
+  const std::string file = dir.File("target.qtr");
+  const bool viaLink = c.What == Target::SymbolicLink || c.What == Target::DanglingLink;
+  const std::string chosen = viaLink ? dir.File("link.qtr") : file;
+  std::set<std::string> names{"source.qtr", "target.qtr"};
+
+  if (c.What != Target::New && c.What != Target::DanglingLink) {
+    std::ofstream(file, std::ios::binary) << "old recording";
+    ASSERT_EQ(::chmod(file.c_str(), c.Existing), 0);
+  }
+  const bool root = ::geteuid() == 0;
+  switch (c.What) {
+    case Target::OtherGroup: ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), AnotherGroup()), 0); break;
+    case Target::OtherOwner: ASSERT_EQ(::chown(file.c_str(), root ? 65534 : ::geteuid(), AnotherGroup()), 0); break;
+    case Target::SecondHardLink: ASSERT_EQ(::link(file.c_str(), dir.File("other.qtr").c_str()), 0); names.insert("other.qtr"); break;
+    case Target::SymbolicLink:
+    case Target::DanglingLink: ASSERT_EQ(::symlink("target.qtr", chosen.c_str()), 0); names.insert("link.qtr"); break;
+    default: break;
+  }
+  struct stat before {};
+  const bool existed = ::stat(file.c_str(), &before) == 0;
+
+  Viewer viewer("calvora");
+  viewer.Do("open " + source);
+  const auto snap = viewer.Do("saveas " + chosen);
+  EXPECT_EQ(snap.Status, chosen);
+  ASSERT_FALSE(snap.Rich.empty());
+  EXPECT_NE(snap.Rich[0], CannotSave);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, c.Expected) << std::oct << (after.st_mode & 07777);
+  EXPECT_EQ(after.st_uid, existed ? before.st_uid : ::geteuid());
+  EXPECT_EQ(after.st_gid, existed ? before.st_gid : ::getegid());
+  EXPECT_EQ(after.st_nlink, 1u);
+  EXPECT_EQ(ReadAll(file), ReadAll(source));
+  if (c.What == Target::SecondHardLink) {
+    EXPECT_EQ(ReadAll(dir.File("other.qtr")), Text("old recording"));
+  }
+  if (viaLink) {
+    std::error_code error;
+    EXPECT_TRUE(fs::is_symlink(chosen));
+    EXPECT_EQ(fs::read_symlink(chosen, error), "target.qtr");
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), names);  // and no temporary file
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Target, SaveAsKeeps,
+    testing::Values(AttributeCase{"NewFileUmask022", Target::New, 022, 0, 0644},
+                    AttributeCase{"NewFileUmask077", Target::New, 077, 0, 0600},
+                    AttributeCase{"NewFileUmask002", Target::New, 002, 0, 0664},
+                    AttributeCase{"Existing0600", Target::Existing, 022, 0600, 0600},
+                    AttributeCase{"Existing0640", Target::Existing, 022, 0640, 0640},
+                    AttributeCase{"Existing0604", Target::Existing, 077, 0604, 0604},
+                    AttributeCase{"ExistingReadOnly0444", Target::Existing, 022, 0444, 0444},
+                    AttributeCase{"OfAnotherGroup", Target::OtherGroup, 022, 0640, 0640},
+                    AttributeCase{"OfAnotherOwnerAsRoot", Target::OtherOwner, 022, 0600, 0600},
+                    AttributeCase{"WithASecondHardLink", Target::SecondHardLink, 022, 0640, 0640},
+                    AttributeCase{"SymbolicLinkTo0600", Target::SymbolicLink, 022, 0600, 0600},
+                    AttributeCase{"SymbolicLinkToNoFileYet", Target::DanglingLink, 027, 0, 0640}),
+    [](const testing::TestParamInfo<AttributeCase>& info) { return std::string(info.param.Name); });
+
+// --- A killed Save As -------------------------------------------------------------------------
+
+constexpr int64_t LargeRecording = int64_t{192} << 20;  // long enough to be killed while copying
+
+// When the child saving the large recording is killed: after so many bytes of the copy were
+// written (before it was given a name), or after Save As has returned.
+struct KillCase {
+  const char* Name;
+  bool TargetExists;
+  int64_t WrittenBytes;  // -1: after Save As returned
+};
+
+// The size of the file that process `child` is writing into `folder` (any file it holds open
+// there other than `source`); -1 when it holds none.
+int64_t SizeBeingWritten(pid_t child, const fs::path& folder, const std::string& source) {
+  std::error_code error;
+  const std::string prefix = folder.string() + "/";
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+    const std::string link = fs::read_symlink(entry.path(), error).string();
+    if (error || link.rfind(prefix, 0) != 0 || link == source) continue;
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+  }
+  return -1;
+}
+
+// True when the two files hold the same bytes, compared a block at a time.
+bool SameContent(const std::string& a, const std::string& b) {
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (x && y) {
+    x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+    y.read(by.data(), static_cast<std::streamsize>(by.size()));
+    if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin())) return false;
+  }
+  return !x && !y;
+}
+
+class SaveAsKilled : public testing::TestWithParam<KillCase> {};
+
+TEST_P(SaveAsKilled, LeavesTheOldTargetOrTheWholeCopyAndNothingElse) {
+  const KillCase& c = GetParam();
+  TempFolder dir;
+  // The header and a little data, then a hole: a large recording that costs no disk.
+  const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = 4096});
+  ASSERT_EQ(::truncate(source.c_str(), LargeRecording), 0);
+  const std::string target = dir.File("target.qtr");
+  if (c.TargetExists) std::ofstream(target, std::ios::binary) << "old recording";
+
+  int returned[2];
+  ASSERT_EQ(::pipe(returned), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(returned[0]);
+    Viewer viewer("calvora");
+    viewer.Do("open " + source);
+    viewer.Do("saveas " + target);
+    (void)!::write(returned[1], "s", 1);
+    for (;;) ::pause();
+  }
+  ::close(returned[1]);
+  // Watch the copy grow until it has the bytes asked for; a copy that ends first is simply
+  // killed later than asked, which must leave a sound folder all the same.
+  pollfd done{returned[0], POLLIN, 0};
+  for (;;) {
+    const bool saveAsReturned = ::poll(&done, 1, c.WrittenBytes < 0 ? -1 : 0) > 0;
+    if (saveAsReturned || (c.WrittenBytes >= 0 && SizeBeingWritten(child, dir.Path(), source) >= c.WrittenBytes)) break;
+    ::usleep(200);
+  }
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(returned[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  const std::set<std::string> names = NamesIn(dir.Path());
+  if (names.count("target.qtr") == 0) {
+    EXPECT_FALSE(c.TargetExists) << "the old target was lost";
+    EXPECT_EQ(names, std::set<std::string>{"source.qtr"});
+  } else {
+    EXPECT_EQ(names, (std::set<std::string>{"source.qtr", "target.qtr"}));
+    const bool old = c.TargetExists && fs::file_size(target) < 100 && ReadAll(target) == Text("old recording");
+    EXPECT_TRUE(old || SameContent(target, source)) << "a partial copy has the target's name";
+  }
+  if (c.WrittenBytes < 0) {
+    EXPECT_TRUE(SameContent(target, source));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moment, SaveAsKilled,
+                         testing::Values(KillCase{"CopyStartedOverATarget", true, 1 << 20},
+                                         KillCase{"CopyHalfWrittenOverATarget", true, LargeRecording / 2},
+                                         KillCase{"CopyWrittenOverATarget", true, LargeRecording},
+                                         KillCase{"SaveAsReturnedOverATarget", true, -1},
+                                         KillCase{"CopyHalfWrittenToANewName", false, LargeRecording / 2},
+                                         KillCase{"SaveAsReturnedToANewName", false, -1}),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace

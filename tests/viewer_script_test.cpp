@@ -9,63 +9,88 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestRecordings.h"
+#include "tests/support/TestRows.h"
 #include "tools/ViewerScript.h"
 
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::Viewer;
-using testing_support::WriteRecording;
+using namespace testing_support;
 using viewer_script::Action;
 using viewer_script::FindProgram;
 using viewer_script::ParseScript;
 
 viewer_script::ParsedScript Parse(const char* program, const std::string& text) { return ParseScript(text, *FindProgram(program)); }
 
-TEST(ParseScript, RejectsTheWholeScriptAtTheFirstBadLine) {
-  const struct {
-    const char* Program;
-    std::string Script;
-    int Line;
-  } cases[] = {
-      {"calvora", "jump 3", 1},
-      {"calvora", "Open a.qtr", 1},  // actions are lower case
-      {"calvora", "about\n\n# a comment\nscroll", 4},
-      {"calvora", "scroll x", 1},
-      {"calvora", "scroll 1.5", 1},
-      {"calvora", "scroll 1 2", 1},
-      {"calvora", "scroll 4", 1},  // the thumb codes come from drag and release
-      {"calvora", "scroll 5", 1},
-      {"calvora", "scroll 8", 1},
-      {"calvora", "scroll -1", 1},
-      {"calvora", "time 0", 1},
-      {"calvora", "time 5", 1},
-      {"calvora", "time", 1},
-      {"calvora", "open", 1},
-      {"calvora", "open   \t", 1},
-      {"calvora", "saveas", 1},
-      {"calvora", "drag", 1},
-      {"calvora", "release 3x", 1},
-      {"calvora", "about\nexit\nbogus", 3},  // checked even after exit
-      {"vespira", "close", 1},
-      {"vespira", "time 1", 1},
-      {"vespira", "about\nsaveas x.qtr", 2},
-      {"vespira", "saveas-cancel", 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Program << ": " << testing::PrintToString(c.Script));
-    const viewer_script::ParsedScript parsed = Parse(c.Program, c.Script);
-    ASSERT_TRUE(parsed.Error.has_value());
-    EXPECT_EQ(parsed.Error->Line, c.Line);
-    EXPECT_FALSE(parsed.Error->Why.empty());
-    EXPECT_TRUE(parsed.Actions.empty());
+struct BadScript {
+  std::string Program;
+  std::string Script;
+  int Line;  // the first bad line
+  std::string Name = RowName(Program + " " + Script);
+};
+
+void PrintTo(const BadScript& row, std::ostream* out) { *out << row.Name; }
+
+// Lines that no program takes, for each program.
+std::vector<BadScript> BadScripts() {
+  std::vector<BadScript> rows;
+  for (const platform::Program* program : AllPrograms()) {
+    const std::string name(program->Name);
+    for (const auto& [script, line] : std::initializer_list<std::pair<std::string, int>>{
+             {"jump 3", 1},
+             {"Open a.qtr", 1},  // actions are lower case
+             {"about\n\n# a comment\nscroll", 4},
+             {"scroll x", 1},
+             {"scroll 1.5", 1},
+             {"scroll 4", 1},  // the thumb codes come from drag and release
+             {"scroll 5", 1},
+             {"scroll 8", 1},
+             {"scroll -1", 1},
+             {"open", 1},
+             {"saveas", 1},
+             {"drag", 1},
+             {"release 3x", 1},
+             {"about\nexit\nbogus", 3},  // checked even after exit
+         })
+      rows.push_back({name, script, line});
+    rows.push_back({name, "scroll 1 2", 1, RowName(name + " scroll with two numbers")});
+    rows.push_back({name, "open   \t", 1, RowName(name + " open with blanks only")});
+    // The time per frame buttons are numbered from 1 to the last row of the table.
+    if (program->HasTimeChoice()) {
+      rows.push_back({name, "time 0", 1});
+      rows.push_back({name, "time " + std::to_string(program->TimesPerFrame.size() + 1), 1});
+      rows.push_back({name, "time", 1});
+    } else {
+      rows.push_back({name, "time 1", 1});
+    }
+    // What a program lacks is an error too.
+    if (!program->HasClose) rows.push_back({name, "close", 1});
+    if (!program->HasSaveAs) {
+      rows.push_back({name, "about\nsaveas x.qtr", 2});
+      rows.push_back({name, "saveas-cancel", 1});
+    }
   }
+  return rows;
 }
+
+class ParseScriptRejects : public testing::TestWithParam<BadScript> {};
+
+TEST_P(ParseScriptRejects, TheWholeScriptAtTheFirstBadLine) {
+  const BadScript& c = GetParam();
+  const viewer_script::ParsedScript parsed = Parse(c.Program.c_str(), c.Script);
+  ASSERT_TRUE(parsed.Error.has_value());
+  EXPECT_EQ(parsed.Error->Line, c.Line);
+  EXPECT_FALSE(parsed.Error->Why.empty());
+  EXPECT_TRUE(parsed.Actions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ParseScript, ParseScriptRejects, testing::ValuesIn(BadScripts()), RowNamed());
 
 TEST(ParseScript, SkipsBlankAndCommentLinesAndTrimsTheRest) {
   const viewer_script::ParsedScript parsed = Parse("calvora",
@@ -119,8 +144,7 @@ TEST(RunScript, BadScriptRunsNothingAndReportsItsLine) {
 // A dragged or released thumb takes any integer, clamped to Min..Max before the control sees it,
 // so positions beyond 32 bits do not wrap around.
 TEST(Session, DragAndReleaseClampToTheScrollBarRange) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = 5'292'124});
+  const std::string& path = SharedRecording(OneMinuteFileSize).Path;
   Viewer viewer("calvora");
   viewer.Do("open " + path);
   const auto atEnd = viewer.Do("release 4294967296");  // 2^32: would wrap to 0
@@ -148,7 +172,7 @@ std::string ElideFrames(std::string json) {
 
 TEST(RunScript, GoldenTraceOfOpenAboutCloseAndExit) {
   TempFolder dir;
-  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = 5'292'124, .Title = "Gold\xE9n\x01\""});
+  const std::string path = WriteRecording(dir.File("a.qtr"), {.FileSize = OneMinuteFileSize, .Title = "Gold\xE9n\x01\""});
   const std::string missing = dir.File("missing.qtr");
   const std::string script = "open-cancel\nopen " + path + "\nabout\nclose\nopen " + missing + "\nexit\nabout\n";
   std::vector<std::string> lines;

@@ -10,6 +10,10 @@ TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox() : Form("AboutBox") { InitializeComponent(); }
 
+TAboutBox::~TAboutBox() {
+  if (AboutBox == this) AboutBox = nullptr;
+}
+
 // The form's design.
 void TAboutBox::InitializeComponent() {
   SetCaption("About Vespira");

@@ -8,6 +8,7 @@ namespace vespira {
 class TAboutBox : public platform::Form {
  public:
   TAboutBox();
+  ~TAboutBox() override;  // clears the program's pointer to it
 
   platform::Panel Panel1{"Panel1", this};
   platform::Image ProgramIcon{"ProgramIcon", &Panel1};
@@ -22,6 +23,6 @@ class TAboutBox : public platform::Form {
   void InitializeComponent();
 };
 
-extern TAboutBox* AboutBox;
+extern TAboutBox* AboutBox;  // null before the forms are created and after they are destroyed
 
 }  // namespace vespira

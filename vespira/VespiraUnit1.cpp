@@ -26,6 +26,10 @@ TVespira::TVespira() : Form("Vespira"), ViewerFormBinding(*this, PB1, ScrollBar1
   recording::FillFrameBorder(State, BorderCoordinates);
 }
 
+TVespira::~TVespira() {
+  if (Vespira == this) Vespira = nullptr;
+}
+
 // The form's design. PB1 has no colour of its own: it takes the form's button face, so
 // clearing it fills with that colour.
 void TVespira::InitializeComponent() {
@@ -62,6 +66,18 @@ void TVespira::InitializeComponent() {
 
   OpenDialog1.Filter = "Quentral files (*.qtr)|*.qtr|All Files|*.*";
   OpenDialog1.Title = "Open for Viewing";
+
+  // What a screen reader announces.
+  PB1.AccessibleName = "Recording frame";
+  PB1.AccessibleDescription = "The signal of the open recording, about 4 seconds per frame, inside a border.";
+  ScrollBar1.AccessibleName = "Position in the recording";
+  ScrollBar1.AccessibleDescription =
+      "Steps through the recording: an arrow by about one frame, the trough by about three frames; "
+      "a released thumb shows the frame at its place.";
+  RichEdit1.AccessibleName = "Time per frame and title line, or message";
+  RichEdit1.AccessibleDescription = "The time per frame and the title line of the open recording, or why a file could not be opened.";
+  StatusBar1.AccessibleName = "File in use";
+  StatusBar1.AccessibleDescription = "The name of the recording the window shows or last tried to open.";
 }
 
 void TVespira::Open1Click(Component*) {

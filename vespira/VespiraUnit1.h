@@ -42,6 +42,7 @@ inline constexpr char FrameTimeLine[] = "4 Seconds per frame";
 class TVespira : public platform::Form, public platform::ViewerFormBinding {
  public:
   TVespira();
+  ~TVespira() override;  // clears the program's pointer to it
 
   recording::ViewerState State = recording::MakeViewerState(ColumnStep);
 
@@ -73,7 +74,7 @@ class TVespira : public platform::Form, public platform::ViewerFormBinding {
   void InitializeComponent();
 };
 
-extern TVespira* Vespira;
+extern TVespira* Vespira;  // null before the forms are created and after they are destroyed
 
 // The program entry's work: the application title, then the main form and the about box.
 TVespira& CreateForms();

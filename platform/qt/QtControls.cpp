@@ -2,18 +2,22 @@
 // through platform::Dispatch, so no exception ever crosses Qt's event loop.
 #include "platform/qt/QtControls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QtMath>
+#include <QSvgRenderer>
 #include <algorithm>
-#include <cmath>
+#include <functional>
+#include <utility>
+
+#include "platform/qt/QtPaintBox.h"
+#include "platform/qt/QtScrollBar.h"
 
 namespace platform::qt {
 
@@ -34,9 +38,52 @@ QString OneLine(const std::string& bytes) {
   return line;
 }
 
-QPixmap ResourcePicture(const std::string& name) {
+QString EscapedLine(const QString& text) {
+  QString line;
+  line.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (c.category() != QChar::Other_Control && c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph) {
+      line.append(c);
+    } else if (u == u'\t') {
+      line.append(QStringLiteral("\\t"));
+    } else if (u == u'\n') {
+      line.append(QStringLiteral("\\n"));
+    } else if (u == u'\r') {
+      line.append(QStringLiteral("\\r"));
+    } else if (u < 0x100) {
+      line.append(QStringLiteral("\\x%1").arg(static_cast<uint>(u), 2, 16, QChar(u'0')));
+    } else {
+      line.append(QStringLiteral("\\u%1").arg(static_cast<uint>(u), 4, 16, QChar(u'0')));
+    }
+  }
+  return line;
+}
+
+QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRatio) {
   if (name.empty()) return {};
-  return QPixmap(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".png"));
+  const QString resource = QStringLiteral(":/icons/") + Latin1(name);
+  const QString svgFile = resource + QStringLiteral(".svg");
+  if (!QFile::exists(svgFile)) return QPixmap(resource + QStringLiteral(".png"));
+  QSvgRenderer svg(svgFile);
+  if (!svg.isValid()) return {};
+  if (size.isEmpty()) size = svg.defaultSize();
+  QPixmap picture(size * devicePixelRatio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  svg.render(&painter);  // fills the whole pixmap, stretched as the design stretches the picture
+  painter.end();
+  picture.setDevicePixelRatio(devicePixelRatio);
+  return picture;
+}
+
+QIcon ResourceIcon(const std::string& name) {
+  const QPixmap picture = ResourcePicture(name);
+  if (picture.isNull()) return {};
+  if (!QFile::exists(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"))) return QIcon(picture);
+  QIcon icon;
+  for (const int side : {16, 22, 24, 32, 48, 64, 96, 128, 256}) icon.addPixmap(ResourcePicture(name, QSize(side, side)));
+  return icon;
 }
 
 QFont FormFont() {
@@ -49,9 +96,9 @@ QFont FormFont() {
   return font;
 }
 
-namespace {
-
 void PlaceAtDesign(QWidget* widget, const Control& model) { widget->setGeometry(model.Left, model.Top, model.Width, model.Height); }
+
+namespace {
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, Color color) {
   QPalette palette = widget->palette();
@@ -60,277 +107,6 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, Color color) {
 }
 
 }  // namespace
-
-// --- Paint box ---------------------------------------------------------------------------
-
-namespace {
-
-QImage BlankPicture(QSize size, Color background, qreal devicePixelRatio) {
-  QImage image(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio), QImage::Format_RGB32);
-  image.setDevicePixelRatio(devicePixelRatio);
-  image.fill(ToQColor(background));
-  return image;
-}
-
-}  // namespace
-
-ImageCanvas::ImageCanvas(QSize size, Color background, qreal devicePixelRatio)
-    : size_(size), image_(BlankPicture(size, background, devicePixelRatio)) {}
-
-void ImageCanvas::FillRect(const Rect& rect, Color brush) {
-  // The rectangle excludes its right and bottom edges; computed in 64 bits so that no corner
-  // near the ends of the 32-bit range can wrap before the clip.
-  const int64_t left = std::max<int64_t>(rect.Left, 0);
-  const int64_t top = std::max<int64_t>(rect.Top, 0);
-  const int64_t right = std::min<int64_t>(rect.Right, size_.width());
-  const int64_t bottom = std::min<int64_t>(rect.Bottom, size_.height());
-  if (right <= left || bottom <= top) return;
-  QPainter painter(&image_);
-  painter.fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)),
-                   ToQColor(brush));
-}
-
-void ImageCanvas::Polyline(std::span<const Point> points, Color pen) {
-  if (points.empty()) return;
-  QList<QPoint> qpoints;
-  qpoints.reserve(static_cast<qsizetype>(points.size()));
-  for (const Point& p : points) qpoints.append(QPoint(p.x, p.y));
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  QPen qpen(ToQColor(pen));
-  qpen.setWidth(1);  // one paint-box pixel: ratio device pixels wide
-  painter.setPen(qpen);
-  // An aliased pen wider than one device pixel is laid around the point, a one-pixel pen right
-  // of and below it; shifted by half its width (in whole device pixels) the line covers exactly
-  // the device pixels of the paint-box pixels it passes, as at ratio 1.
-  const qreal ratio = image_.devicePixelRatio();
-  const qreal shift = std::floor(ratio / 2) / ratio;
-  painter.translate(shift, shift);
-  painter.drawPolyline(qpoints.constData(), static_cast<int>(qpoints.size()));
-}
-
-void ImageCanvas::Resize(QSize size, Color background, qreal devicePixelRatio) {
-  if (size == size_ && devicePixelRatio == image_.devicePixelRatio()) return;
-  QImage resized = BlankPicture(size, background, devicePixelRatio);
-  QPainter painter(&resized);
-  painter.drawImage(QPointF(0, 0), image_);  // at its size in paint-box pixels, not smoothed
-  painter.end();
-  size_ = size;
-  image_ = std::move(resized);
-}
-
-PaintBoxWidget::PaintBoxWidget(PaintBox& model, QWidget* parent)
-    : QWidget(parent), PeerOf<PaintBox>(model), canvas_(QSize(model.Width, model.Height), model.GetColor(), devicePixelRatioF()) {
-  setObjectName(Latin1(model.Name));
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  model.Canvas.Sink = this;
-  ModelChanged();
-}
-
-PaintBoxWidget::~PaintBoxWidget() {
-  if (model().Canvas.Sink == this) model().Canvas.Sink = nullptr;
-}
-
-void PaintBoxWidget::ModelChanged() {
-  PlaceAtDesign(this, model());
-  canvas_.Resize(QSize(model().Width, model().Height), model().GetColor(), devicePixelRatioF());
-}
-
-void PaintBoxWidget::FollowDevicePixelRatio() {
-  if (devicePixelRatioF() != canvas_.DevicePixelRatio()) canvas_.Resize(canvas_.Size(), model().GetColor(), devicePixelRatioF());
-}
-
-void PaintBoxWidget::FillRect(const Rect& rect, Color brush) {
-  FollowDevicePixelRatio();
-  canvas_.FillRect(rect, brush);
-  update();
-}
-
-void PaintBoxWidget::Polyline(std::span<const Point> points, Color pen) {
-  FollowDevicePixelRatio();
-  canvas_.Polyline(points, pen);
-  update();
-}
-
-void PaintBoxWidget::paintEvent(QPaintEvent*) {
-  FollowDevicePixelRatio();
-  QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), canvas_.Image());
-}
-
-// --- Scroll bar --------------------------------------------------------------------------
-
-namespace {
-
-// The scroll bar being reproduced has neither a context menu nor a click that jumps the thumb
-// to the mouse: the trough always pages, whatever the style or modifier keys say.
-class ScrollBarStyle : public QProxyStyle {
- public:
-  explicit ScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override {
-    switch (hint) {
-      case SH_ScrollBar_LeftClickAbsolutePosition:
-      case SH_ScrollBar_MiddleClickAbsolutePosition:
-      case SH_ScrollBar_ContextMenu:
-        return 0;
-      default:
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-  }
-};
-
-// One style shared by every scroll bar, made from the application's style and owned by the
-// application object.
-QStyle* SharedScrollBarStyle() {
-  static QPointer<QStyle> style;
-  if (style.isNull()) {
-    style = new ScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
-    style->setParent(qApp);
-  }
-  return style.data();
-}
-
-// How long a key release waits for the press that would show it to be part of a held key's
-// auto-repeat: under X such a release/press pair sometimes arrives without the auto-repeat flag.
-constexpr int KeyReleaseSettleMs = 25;
-
-std::optional<ScrollCode> KeyScrollCode(int key) {
-  switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Up: return ScrollCode::LineUp;
-    case Qt::Key_Right:
-    case Qt::Key_Down: return ScrollCode::LineDown;
-    case Qt::Key_PageUp: return ScrollCode::PageUp;
-    case Qt::Key_PageDown: return ScrollCode::PageDown;
-    case Qt::Key_Home: return ScrollCode::Top;
-    case Qt::Key_End: return ScrollCode::Bottom;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
-
-ScrollBarWidget::ScrollBarWidget(ScrollBar& model, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), PeerOf<ScrollBar>(model) {
-  setObjectName(Latin1(model.Name));
-  setStyle(SharedScrollBarStyle());
-  setFocusPolicy(model.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
-  keyEnd_.setSingleShot(true);
-  keyEnd_.setInterval(KeyReleaseSettleMs);
-  connect(&keyEnd_, &QTimer::timeout, this, [this] { Dispatch([this] { EndKeyAction(); }); });
-  connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { Dispatch([&] { OnAction(action); }); });
-  connect(this, &QAbstractSlider::sliderMoved, this, [this](int position) { Dispatch([&] { OnSliderMoved(position); }); });
-  connect(this, &QAbstractSlider::sliderReleased, this, [this] { Dispatch([this] { OnSliderReleased(); }); });
-  ModelChanged();
-}
-
-void ScrollBarWidget::ModelChanged() {
-  PlaceAtDesign(this, model());
-  Mirror();
-}
-
-// The model's range, increments and position, written without signals. While the thumb is
-// dragged it stays under the mouse; the release shows the model's position again.
-void ScrollBarWidget::Mirror() {
-  if (isSliderDown()) return;
-  const QSignalBlocker blocker(this);
-  setRange(model().Min(), model().Max());
-  setSingleStep(std::max(0, model().SmallChange));
-  setPageStep(std::max(0, model().LargeChange));
-  setValue(model().Position());
-}
-
-// An arrow or trough press, and each repeat while it is held. Qt has already moved its own
-// slider position by its step; showing the model's position afterwards undoes that.
-void ScrollBarWidget::OnAction(int action) {
-  ScrollCode code;
-  switch (action) {
-    case SliderSingleStepSub: code = ScrollCode::LineUp; break;
-    case SliderSingleStepAdd: code = ScrollCode::LineDown; break;
-    case SliderPageStepSub: code = ScrollCode::PageUp; break;
-    case SliderPageStepAdd: code = ScrollCode::PageDown; break;
-    default: return;  // thumb moves are handled as sliderMoved
-  }
-  buttonHeld_ = true;
-  model().Scroll(code);
-  Mirror();
-}
-
-void ScrollBarWidget::OnSliderMoved(int position) { model().Track(position); }
-
-void ScrollBarWidget::OnSliderReleased() {
-  model().Release(sliderPosition());
-  Mirror();
-}
-
-void ScrollBarWidget::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;  // no middle-click jump, no other button
-  Dispatch([&] {
-    EndKeyAction();
-    Mirror();  // the current increments before Qt acts on the press
-    QScrollBar::mousePressEvent(event);
-  });
-}
-
-void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  Dispatch([&] {
-    QScrollBar::mouseReleaseEvent(event);  // ends the repeat; a dragged thumb's release
-    if (buttonHeld_) {
-      buttonHeld_ = false;
-      model().EndScroll();
-      Mirror();
-    }
-  });
-}
-
-void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
-  const std::optional<ScrollCode> code = KeyScrollCode(event->key());
-  if (!code || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  Dispatch([&] {
-    if (keyEnd_.isActive()) {
-      keyEnd_.stop();
-      // The same key pressed again at once is its auto-repeat: the action goes on.
-      if (heldKey_ != event->key()) EndKeyAction();
-    }
-    heldKey_ = event->key();
-    model().Scroll(*code);
-    Mirror();
-  });
-}
-
-void ScrollBarWidget::keyReleaseEvent(QKeyEvent* event) {
-  if (!KeyScrollCode(event->key())) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  if (event->isAutoRepeat() || heldKey_ != event->key()) return;
-  keyEnd_.start();
-}
-
-void ScrollBarWidget::EndKeyAction() {
-  keyEnd_.stop();
-  if (!heldKey_) return;
-  heldKey_.reset();
-  model().EndScroll();
-  Mirror();
-}
-
-// A key held while the focus leaves never reports its release here: its action ends now.
-void ScrollBarWidget::focusOutEvent(QFocusEvent* event) {
-  Dispatch([this] { EndKeyAction(); });
-  QScrollBar::focusOutEvent(event);
-}
-
-void ScrollBarWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
-
-void ScrollBarWidget::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 // --- Text ---------------------------------------------------------------------------------
 
@@ -366,6 +142,10 @@ void RichEditWidget::ModelChanged() {
   mirroring_ = false;
 }
 
+bool RichEditWidget::canInsertFromMimeData(const QMimeData* source) const {
+  return !source->hasUrls() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void RichEditWidget::OnTextChanged() {
   if (mirroring_) return;
   std::vector<std::string> lines;
@@ -386,7 +166,9 @@ StatusBarWidget::StatusBarWidget(StatusBar& model, QWidget* parent) : QLabel(par
 void StatusBarWidget::ModelChanged() {
   PlaceAtDesign(this, model());
   const QString full = QFile::decodeName(QByteArray::fromStdString(model().SimpleText()));
-  setText(fontMetrics().elidedText(full, Qt::ElideMiddle, std::max(0, width() - 2 * indent())));
+  // A name may hold any byte but '/' and NUL: its control characters are shown as escapes, so
+  // that it stays on the strip's one line.
+  setText(fontMetrics().elidedText(EscapedLine(full), Qt::ElideMiddle, std::max(0, width() - 2 * indent())));
   setToolTip(full);
 }
 
@@ -499,7 +281,17 @@ ImageWidget::ImageWidget(Image& model, QWidget* parent) : QLabel(parent), PeerOf
 void ImageWidget::ModelChanged() {
   PlaceAtDesign(this, model());
   setScaledContents(model().Stretch);
-  setPixmap(ResourcePicture(model().Picture));
+  ShowPicture();
+}
+
+void ImageWidget::ShowPicture() {
+  pictureRatio_ = devicePixelRatioF();
+  setPixmap(ResourcePicture(model().Picture, model().Stretch ? size() : QSize(), pictureRatio_));
+}
+
+void ImageWidget::paintEvent(QPaintEvent* event) {
+  if (pictureRatio_ != devicePixelRatioF()) ShowPicture();
+  QLabel::paintEvent(event);
 }
 
 ButtonWidget::ButtonWidget(Button& model, QWidget* parent) : QPushButton(parent), PeerOf<Button>(model) {
@@ -546,6 +338,90 @@ QWidget* CreateWidget(Control& c, QWidget* parent) {
   return nullptr;
 }
 
+// A control whose accessible value is text it shows, which Qt's own interfaces do not give: a
+// label's text (its name is often the design's, "Time index minutes"), the status bar's whole
+// file name, the paint box's state. The name is the design's, else the value.
+class ShownTextAccessible final : public QAccessibleWidget {
+ public:
+  ShownTextAccessible(QWidget* widget, QAccessible::Role role, std::function<QString()> value, bool stateInDescription)
+      : QAccessibleWidget(widget, role), value_(std::move(value)), stateInDescription_(stateInDescription) {}
+
+  QString text(QAccessible::Text kind) const override {
+    switch (kind) {
+      case QAccessible::Name: return widget()->accessibleName().isEmpty() ? value_() : widget()->accessibleName();
+      case QAccessible::Value: return value_();
+      case QAccessible::Description: {
+        // Screen readers on X11 announce no value of such a control: the state goes with the
+        // description there.
+        const QString value = stateInDescription_ ? value_() : QString();
+        QString description = widget()->accessibleDescription();
+        if (value.isEmpty()) return description;
+        return description.isEmpty() ? value : description + QChar(u' ') + value;
+      }
+      default: return QAccessibleWidget::text(kind);
+    }
+  }
+
+ private:
+  std::function<QString()> value_;
+  bool stateInDescription_;
+};
+
+// A time per frame button as a screen reader knows a radio button, checked or not, pressed by
+// its action. Qt's own interface takes a button that is not auto-exclusive (the model, not the
+// widget, keeps one of the group checked) for a check box.
+class RadioButtonAccessible final : public QAccessibleWidget {
+ public:
+  explicit RadioButtonAccessible(QRadioButton* button) : QAccessibleWidget(button, QAccessible::RadioButton), button_(button) {
+    addControllingSignal(QStringLiteral("toggled(bool)"));
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name || !button_->accessibleName().isEmpty()) return QAccessibleWidget::text(kind);
+    QString name;  // the caption without its mnemonic marks ("&&" is one '&')
+    const QString caption = button_->text();
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+      if (caption[i] == QChar(u'&') && i + 1 < caption.size()) ++i;
+      name.append(caption[i]);
+    }
+    return name;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = button_->isChecked();
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) {
+      button_->click();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+
+ private:
+  QRadioButton* button_;
+};
+
+QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+  if (auto* radio = dynamic_cast<RadioButtonWidget*>(object)) return new RadioButtonAccessible(radio);
+  if (auto* paintBox = dynamic_cast<PaintBoxWidget*>(object))
+    return new ShownTextAccessible(paintBox, QAccessible::Chart, [paintBox] { return paintBox->AccessibleState(); }, true);
+  if (auto* status = dynamic_cast<StatusBarWidget*>(object))
+    return new ShownTextAccessible(status, QAccessible::StatusBar, [status] { return status->toolTip(); }, false);
+  if (auto* label = dynamic_cast<LabelWidget*>(object))
+    return new ShownTextAccessible(label, QAccessible::StaticText, [label] { return label->text(); }, false);
+  return nullptr;
+}
+
+void ShowAccessibleText(QWidget* widget, const Control& model) {
+  [[maybe_unused]] static const bool installed = (QAccessible::installFactory(&ControlAccessible), true);
+  if (!model.AccessibleName.empty()) widget->setAccessibleName(Latin1(model.AccessibleName));
+  if (!model.AccessibleDescription.empty()) widget->setAccessibleDescription(Latin1(model.AccessibleDescription));
+}
+
 }  // namespace
 
 std::vector<QWidget*> BuildControls(const Control& container, QWidget* parent) {
@@ -559,6 +435,7 @@ std::vector<QWidget*> BuildControls(const Control& container, QWidget* parent) {
   for (Control* child : container.Children) {
     QWidget* widget = CreateWidget(*child, parent);
     if (widget == nullptr) continue;
+    ShowAccessibleText(widget, *child);
     Entry entry{child->TabOrder < 0 ? INT64_MAX : child->TabOrder, {}};
     if (widget->focusPolicy() != Qt::NoFocus) entry.Focusable.push_back(widget);
     const std::vector<QWidget*> inner = BuildControls(*child, widget);

@@ -6,13 +6,11 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QImage>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -32,12 +30,26 @@ QColor ToQColor(Color color);
 // title holding CR, LF or other control bytes still occupies exactly one line.
 QString OneLine(const std::string& bytes);
 
-// The program icon or picture of a resource name ("calvora" -> ":/icons/calvora.png"); a null
-// pixmap when the program carries no such resource.
-QPixmap ResourcePicture(const std::string& name);
+// Text shown on one visual line with every control character visible as an escape: "\t", "\n"
+// and "\r" by name, any other below U+0100 as "\xHH" ("\x01", "\x7f", "\x85"), the line and
+// paragraph separators as "\u2028" and "\u2029". Everything else, a backslash included, as it is.
+QString EscapedLine(const QString& text);
+
+// The picture of a resource name ("calvora"): its SVG ":/icons/calvora.svg" drawn to fill `size`
+// (device-independent pixels; an empty size is the SVG's own) at `devicePixelRatio`, so that it
+// is sharp at any scale; where there is no such SVG, the PNG ":/icons/calvora.png" as it is. A
+// null pixmap when there is neither.
+QPixmap ResourcePicture(const std::string& name, QSize size = {}, qreal devicePixelRatio = 1);
+
+// The program icon of a resource name: its SVG drawn at the usual icon sizes (a window manager
+// takes the size it shows, a high-density screen twice that), or its PNG; null for neither.
+QIcon ResourceIcon(const std::string& name);
 
 // The font of the forms' design: an 11-pixel sans serif.
 QFont FormFont();
+
+// Puts a widget at its model's design rectangle.
+void PlaceAtDesign(QWidget* widget, const Control& model);
 
 // --- Peers -------------------------------------------------------------------------------
 
@@ -57,84 +69,10 @@ class PeerOf : public ControlPeer {
   Model& model_;
 };
 
-// --- Paint box ---------------------------------------------------------------------------
+// The paint box's widget, PaintBoxWidget, and its picture, ImageCanvas, are in
+// platform/qt/QtPaintBox.h.
 
-// A paint box's picture: canvas operations painted onto an RGB32 image, aliased, with a pen one
-// paint-box pixel wide. Coordinates are paint-box pixels; the image holds them at the screen's
-// device pixel ratio (size × ratio device pixels), so the picture stays sharp on a high-density
-// screen. Fills are clipped to the paint box; points far outside it are clipped by the painter.
-class ImageCanvas : public CanvasSink {
- public:
-  ImageCanvas(QSize size, Color background, qreal devicePixelRatio = 1);
-  void FillRect(const Rect& rect, Color brush) override;
-  void Polyline(std::span<const Point> points, Color pen) override;
-  // The picture in device pixels, carrying its device pixel ratio.
-  const QImage& Image() const { return image_; }
-  QSize Size() const { return size_; }
-  qreal DevicePixelRatio() const { return image_.devicePixelRatio(); }
-  // A new size or ratio keeps the picture's top-left part (enlarged or reduced pixel by pixel
-  // to the new ratio) and fills the rest with the background.
-  void Resize(QSize size, Color background, qreal devicePixelRatio);
-
- private:
-  QSize size_;  // in paint-box pixels
-  QImage image_;
-};
-
-// The paint box keeps its picture in an image: what a command draws stays on screen through
-// any repaint, and the picture changes only when a command clears or draws.
-class PaintBoxWidget final : public QWidget, public PeerOf<PaintBox>, public CanvasSink {
- public:
-  PaintBoxWidget(PaintBox& model, QWidget* parent);
-  ~PaintBoxWidget() override;
-  void ModelChanged() override;
-  void FillRect(const Rect& rect, Color brush) override;
-  void Polyline(std::span<const Point> points, Color pen) override;
-  const QImage& Image() const { return canvas_.Image(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  // The picture follows the widget's device pixel ratio (e.g. after a move to another screen).
-  void FollowDevicePixelRatio();
-  ImageCanvas canvas_;
-};
-
-// --- Scroll bar --------------------------------------------------------------------------
-
-// A horizontal QScrollBar whose user input becomes the model's actions in the control's order:
-// an arrow or trough press Scroll(LineUp/LineDown/PageUp/PageDown), repeated while held, then
-// EndScroll() on release; each move of the dragged thumb Track(pos), its release Release(pos);
-// keys while focused Scroll(code) per press (also auto-repeated) and EndScroll() on release.
-// The widget never moves its thumb for an arrow or the trough by itself: after every action
-// it shows the model's position again, except while the thumb is dragged, when the thumb
-// follows the mouse. valueChanged is never used: Qt emits it for reasons of its own.
-class ScrollBarWidget final : public QScrollBar, public PeerOf<ScrollBar> {
- public:
-  ScrollBarWidget(ScrollBar& model, QWidget* parent);
-  void ModelChanged() override;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-
- private:
-  void Mirror();
-  void OnAction(int action);
-  void OnSliderMoved(int position);
-  void OnSliderReleased();
-  void EndKeyAction();
-
-  bool buttonHeld_ = false;       // an arrow or the trough is pressed with the mouse
-  std::optional<int> heldKey_;    // the key whose action is under way
-  QTimer keyEnd_;                 // the end of a key's action, debounced
-};
+// The scroll bar's widget, ScrollBarWidget, is in platform/qt/QtScrollBar.h.
 
 // --- Text ---------------------------------------------------------------------------------
 
@@ -145,6 +83,10 @@ class RichEditWidget final : public QPlainTextEdit, public PeerOf<RichEdit> {
   RichEditWidget(RichEdit& model, QWidget* parent);
   void ModelChanged() override;
 
+ protected:
+  // Dropped files are not text to insert: their drop goes on to the window, which opens them.
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+
  private:
   QString ModelText() const;
   void OnTextChanged();
@@ -152,7 +94,8 @@ class RichEditWidget final : public QPlainTextEdit, public PeerOf<RichEdit> {
 };
 
 // The status bar's strip at its design rectangle, showing the simple text (a file name, in the
-// local file name encoding) elided in the middle when it does not fit.
+// local file name encoding) on one line, its control characters as escapes (EscapedLine), elided
+// in the middle when it does not fit. The tool tip holds the name as it is.
 class StatusBarWidget final : public QLabel, public PeerOf<StatusBar> {
  public:
   StatusBarWidget(StatusBar& model, QWidget* parent);
@@ -195,10 +138,19 @@ class PanelWidget final : public QWidget, public PeerOf<Panel> {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// The picture is drawn for the device pixel ratio of the screen the window is on, again when
+// that changes.
 class ImageWidget final : public QLabel, public PeerOf<Image> {
  public:
   ImageWidget(Image& model, QWidget* parent);
   void ModelChanged() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void ShowPicture();
+  qreal pictureRatio_ = 0;  // the device pixel ratio the picture was drawn for
 };
 
 // A click is the model's Click(); a modal result it gives closes the dialog showing the form.
@@ -214,7 +166,9 @@ class ButtonWidget final : public QPushButton, public PeerOf<Button> {
 // --- Building ----------------------------------------------------------------------------
 
 // Creates the widgets of `container`'s children (and theirs) inside `parent`, at their design
-// positions, and returns the focusable ones in tab order.
+// positions, each with its accessible name and description, and returns the focusable ones in
+// tab order. A screen reader reads a label's text, the status bar's whole file name and the
+// paint box's state (PaintBoxWidget::AccessibleState) as their accessible values.
 std::vector<QWidget*> BuildControls(const Control& container, QWidget* parent);
 
 }  // namespace platform::qt

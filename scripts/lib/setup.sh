@@ -16,6 +16,10 @@ QTR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # The installation test checks the installed desktop entries and XML files with
 # desktop-file-validate (desktop-file-utils) and xmllint (libxml2-utils), and the file type of
 # recordings with update-mime-database (shared-mime-info) and gio (libglib2.0-bin).
+# qtr frame writes SVG through Qt SVG (qt6-svg-dev). The tests read qtr's SVG and the
+# installation test its thumbnails with Python's standard library (python3), and the
+# installation test formats the manual pages with man and lexgrog (man-db).
+# The installation test validates the programs' AppStream metadata with appstreamcli (appstream).
 # shellcheck disable=SC2034 # used by the scripts that source this file
 QTR_BUILD_PACKAGES=(
   cmake
@@ -35,15 +39,20 @@ QTR_BUILD_PACKAGES=(
   libxml2-utils
   shared-mime-info
   libglib2.0-bin
+  qt6-svg-dev
+  python3
+  man-db
+  appstream
 )
 
 # What scripts/package needs beyond the build: CPack's Debian generator finds the package's
 # library dependencies with dpkg-shlibdeps (dpkg-dev), which it runs on the files `file` calls
-# executables.
+# executables; lintian checks the package as the distribution checks its own.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 QTR_PACKAGE_PACKAGES=(
   dpkg-dev
   file
+  lintian
 )
 
 # The checks of scripts/test beyond the plain build: clang with its sanitizer and libFuzzer

@@ -18,9 +18,7 @@
 #include <QTest>
 
 #include "platform/Application.h"
-#include "calvora/CalvoraUnit1.h"
 #include "tests/support/TestRecordings.h"
-#include "vespira/VespiraUnit1.h"
 
 namespace gui_test {
 
@@ -36,8 +34,6 @@ struct StyleOptionAccess : QScrollBar {
     (bar->*init)(option);
   }
 };
-
-const char* const CalvoraValueLabels[] = {"Label2", "Label4", "Label6", "MinLabel", "SecLabel"};
 
 }  // namespace
 
@@ -61,22 +57,20 @@ ModalAnswer::ModalAnswer(std::function<bool(QWidget*)> answer) {
   timer_.start();
 }
 
-QtProgram::QtProgram(const std::string& program) : program_(program) {
+QtProgram::QtProgram(const std::string& program) : QtProgram(testing_support::ProgramNamed(program)) {}
+
+QtProgram::QtProgram(const platform::Program& program) : program_(program) {
   platform::Application().DestroyForms();
   platform::Application().SetPeer(&peer_);
-  if (program == "calvora") {
-    form_ = &calvora::CreateForms();
-  } else {
-    form_ = &vespira::CreateForms();
-  }
-  window_ = qobject_cast<QMainWindow*>(peer_.WindowOf(*form_));
-  auto& bar = static_cast<platform::ScrollBar&>(*form_->FindControl("ScrollBar1"));
+  view_ = program.CreateForms();
+  window_ = qobject_cast<QMainWindow*>(peer_.WindowOf(*view_.MainForm));
+  platform::ScrollBar& bar = *view_.ScrollBar;
   platform::ScrollEvent handler = bar.OnScroll;
   bar.OnScroll = [this, handler](platform::Component* sender, ScrollCode code, int32_t& pos) {
     scrolls_.emplace_back(static_cast<int>(code), pos);
     handler(sender, code, pos);
   };
-  startColor_ = platform::qt::ToQColor(form_->FindControl("PB1")->GetColor());
+  startColor_ = platform::qt::ToQColor(view_.PaintBox->GetColor());
   window_->show();
   window_->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
@@ -89,10 +83,10 @@ QtProgram::~QtProgram() {
   platform::Application().DestroyForms();
 }
 
-QScrollBar* QtProgram::ScrollBar() const { return window_->findChild<QScrollBar*>("ScrollBar1"); }
+QScrollBar* QtProgram::ScrollBar() const { return WidgetOf<QScrollBar>(*view_.ScrollBar); }
 
 platform::qt::PaintBoxWidget* QtProgram::PaintBox() const {
-  return dynamic_cast<platform::qt::PaintBoxWidget*>(window_->findChild<QWidget*>("PB1"));
+  return dynamic_cast<platform::qt::PaintBoxWidget*>(WidgetOf<QWidget>(*view_.PaintBox));
 }
 
 void QtProgram::ClickMenu(const char* menuName, const char* itemName) {
@@ -178,16 +172,14 @@ Seen QtProgram::Look() const {
   Seen seen;
   seen.Picture = PaintBox()->Image();
   seen.Thumb = ScrollBar()->value();
-  if (program_ == "calvora") {
-    for (const char* name : CalvoraValueLabels)
-      seen.Labels.emplace_back(name, platform::qt::ToLatin1(window_->findChild<QLabel*>(name)->text()));
-    for (int i = 1; i <= 4; ++i)
-      if (window_->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(i))->isChecked()) seen.Checked = i;
-  }
-  const QString text = window_->findChild<QPlainTextEdit*>("RichEdit1")->toPlainText();
+  for (const platform::Label* label : view_.ValueLabels)
+    seen.Labels.emplace_back(label->Name, platform::qt::ToLatin1(WidgetOf<QLabel>(*label)->text()));
+  for (std::size_t i = 0; i < view_.TimeButtons.size(); ++i)
+    if (WidgetOf<QRadioButton>(*view_.TimeButtons[i])->isChecked()) seen.Checked = static_cast<int>(i + 1);
+  const QString text = WidgetOf<QPlainTextEdit>(*view_.RichEdit)->toPlainText();
   if (!text.isEmpty())
     for (const QString& line : text.split(QChar(u'\n'))) seen.Rich.push_back(platform::qt::ToLatin1(line));
-  seen.Status = window_->findChild<QLabel*>("StatusBar1")->toolTip().toStdString();
+  seen.Status = WidgetOf<QLabel>(*view_.StatusBar)->toolTip().toStdString();
   return seen;
 }
 
@@ -225,6 +217,21 @@ void ExpectHeadlessShowsTheSame(const std::string& program, const QColor& startC
     EXPECT_EQ(real.Status, snap.Status);
     EXPECT_EQ(real.Checked, snap.Checked.value_or(0));
   }
+}
+
+RecordedSteps RecordInRealWindow(const std::string& program, const std::function<void(QtProgram&, const RecordStep&)>& act) {
+  RecordedSteps recorded;
+  {
+    QtProgram q(program);
+    recorded.Start = q.PaintBoxColorAtStart();
+    act(q, [&](const std::string& what, std::vector<std::string> lines) { recorded.Steps.push_back({what, std::move(lines), q.Look()}); });
+  }
+  if (::testing::Test::HasFatalFailure()) recorded.Steps.clear();
+  return recorded;
+}
+
+void ExpectHeadlessShowsTheSame(const std::string& program, const RecordedSteps& recorded) {
+  ExpectHeadlessShowsTheSame(program, recorded.Start, recorded.Steps);
 }
 
 }  // namespace gui_test

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/Program.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/QtPaintBox.h"
 #include "tools/ViewerScript.h"
 
 namespace gui_test {
@@ -47,13 +49,15 @@ std::vector<std::string> ScrollLines(const std::vector<std::pair<int, int32_t>>&
 // that every code the real input produced can be replayed headless.
 class QtProgram {
  public:
-  explicit QtProgram(const std::string& program);  // "calvora" or "vespira"
+  explicit QtProgram(const platform::Program& program);
+  explicit QtProgram(const std::string& program);  // the registry's program of that name
   ~QtProgram();
   QtProgram(const QtProgram&) = delete;
   QtProgram& operator=(const QtProgram&) = delete;
 
   QMainWindow* Window() const { return window_; }
-  platform::Form& MainForm() const { return *form_; }
+  platform::Form& MainForm() const { return *view_.MainForm; }
+  const platform::MainFormView& View() const { return view_; }
   platform::qt::QtApplicationPeer& Peer() { return peer_; }
   QScrollBar* ScrollBar() const;
   platform::qt::PaintBoxWidget* PaintBox() const;
@@ -75,7 +79,7 @@ class QtProgram {
   std::vector<std::string> TakeScrollLines() { return ScrollLines(TakeScrolls()); }
 
   Seen Look() const;
-  std::string Program() const { return program_; }
+  std::string Program() const { return std::string(program_.Name); }
 
   // Dialog titles and file type lists the file dialogs showed, and for each Save As whether the
   // dialog asked before replacing a file.
@@ -84,12 +88,18 @@ class QtProgram {
   std::vector<bool> ReplaceAsked;
 
  private:
+  // The widget of a component of the main form, found by the component's name.
+  template <class W>
+  W* WidgetOf(const platform::Component& component) const {
+    return window_->findChild<W*>(platform::qt::Latin1(component.Name));
+  }
+
   // Answers the next file dialog with `path` and its accepting button.
   void AnswerFileDialog(const std::string& path, const std::function<void()>& trigger);
 
-  std::string program_;
+  const platform::Program& program_;
   platform::qt::QtApplicationPeer peer_;
-  platform::Form* form_ = nullptr;
+  platform::MainFormView view_;
   QMainWindow* window_ = nullptr;
   QColor startColor_;
   std::vector<std::pair<int, int32_t>> scrolls_;
@@ -116,5 +126,21 @@ bool WaitFor(const std::function<bool()>& done);
 
 // Runs the same steps headless and expects every step to show what the real window showed.
 void ExpectHeadlessShowsTheSame(const std::string& program, const QColor& startColor, const std::vector<Step>& steps);
+
+// What a real window showed step by step, from the paint box's colour at start.
+struct RecordedSteps {
+  QColor Start;
+  std::vector<Step> Steps;
+};
+
+// Records a step: what the user did, the script lines that stand for it; the window's look.
+using RecordStep = std::function<void(const std::string& what, std::vector<std::string> lines)>;
+
+// Runs `act` on the program's real window, which `act` records steps of, and closes the window
+// (so that a headless session may follow). No steps when `act` failed fatally.
+RecordedSteps RecordInRealWindow(const std::string& program, const std::function<void(QtProgram&, const RecordStep&)>& act);
+
+// The recorded steps run headless, each expected to show what the real window showed.
+void ExpectHeadlessShowsTheSame(const std::string& program, const RecordedSteps& recorded);
 
 }  // namespace gui_test

@@ -29,7 +29,8 @@ using testing_support::WriteRecording;
 
 namespace {
 
-constexpr int64_t OneMinuteFile = 5'292'124;
+// The one-minute recording every test opens (title "Test recording").
+const std::string& OneMinute() { return testing_support::SharedRecording(testing_support::OneMinuteFileSize).Path; }
 
 QRgb Black() { return qRgb(0, 0, 0); }
 
@@ -41,8 +42,7 @@ void ExpectBlackAt(const QImage& picture, const recording::Point& p, const char*
 }  // namespace
 
 TEST(CalvoraWindow, OpenThroughTheMenuAndDialogDrawsTheBorderAndTheFirstFrame) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
+  const std::string& path = OneMinute();
   std::vector<recording::Point> frame;
   {
     testing_support::Viewer headless("calvora");
@@ -87,15 +87,9 @@ TEST(CalvoraWindow, OpenThroughTheMenuAndDialogDrawsTheBorderAndTheFirstFrame) {
 }
 
 TEST(CalvoraWindow, MouseOnTheScrollBarRadioButtonsAndMenuShowsWhatTheHeadlessSessionShows) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
-  std::vector<Step> steps;
-  QColor start;
-  {
-    QtProgram q("calvora");
-    start = q.PaintBoxColorAtStart();
+  const std::string& path = OneMinute();
+  const RecordedSteps recorded = RecordInRealWindow("calvora", [&](QtProgram& q, const RecordStep& record) {
     QScrollBar* bar = q.ScrollBar();
-    auto record = [&](const std::string& what, std::vector<std::string> lines) { steps.push_back({what, std::move(lines), q.Look()}); };
 
     // With no recording open an arrow moves nothing: the program holds the thumb at 0.
     QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine).center());
@@ -162,20 +156,14 @@ TEST(CalvoraWindow, MouseOnTheScrollBarRadioButtonsAndMenuShowsWhatTheHeadlessSe
 
     q.ClickMenu("File1", "Close1");
     record("File > Close", {"close"});
-  }
-  ExpectHeadlessShowsTheSame("calvora", start, steps);
+  });
+  ExpectHeadlessShowsTheSame("calvora", recorded);
 }
 
 TEST(CalvoraWindow, KeysOnTheFocusedScrollBarGiveTheirCodesAndEndOnRelease) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
-  std::vector<Step> steps;
-  QColor start;
-  {
-    QtProgram q("calvora");
-    start = q.PaintBoxColorAtStart();
+  const std::string& path = OneMinute();
+  const RecordedSteps recorded = RecordInRealWindow("calvora", [&](QtProgram& q, const RecordStep& record) {
     QScrollBar* bar = q.ScrollBar();
-    auto record = [&](const std::string& what, std::vector<std::string> lines) { steps.push_back({what, std::move(lines), q.Look()}); };
 
     // Ctrl+O opens.
     q.OpenThroughDialog(path, [&] { QTest::keyClick(q.Window(), Qt::Key_O, Qt::ControlModifier); });
@@ -218,26 +206,20 @@ TEST(CalvoraWindow, KeysOnTheFocusedScrollBarGiveTheirCodesAndEndOnRelease) {
     for (const auto& [code, pos] : scrolls) codes.push_back(code);
     EXPECT_EQ(codes, (std::vector<int>{1, 1, 8}));
     record("held right key", ScrollLines(scrolls));
-  }
-  ExpectHeadlessShowsTheSame("calvora", start, steps);
+  });
+  ExpectHeadlessShowsTheSame("calvora", recorded);
 }
 
 TEST(CalvoraWindow, SaveAsThroughTheMenuAndDialogWritesTheCopyAndShowsItsFirstFrame) {
   TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
+  const std::string& path = OneMinute();
   const std::string existing = WriteRecording(dir.File("existing.qtr"), {.FileSize = 200'000, .Title = "Older take"});
   auto contents = [](const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
   };
   const std::vector<char> original = contents(path);
-  std::vector<Step> steps;
-  QColor start;
-  {
-    QtProgram q("calvora");
-    start = q.PaintBoxColorAtStart();
-    auto record = [&](const std::string& what, std::vector<std::string> lines) { steps.push_back({what, std::move(lines), q.Look()}); };
-
+  const RecordedSteps recorded = RecordInRealWindow("calvora", [&](QtProgram& q, const RecordStep& record) {
     q.OpenThroughDialog(path);
     record("File > Open", {"open " + path});
     const QImage firstFrame = q.PaintBox()->Image();
@@ -268,13 +250,12 @@ TEST(CalvoraWindow, SaveAsThroughTheMenuAndDialogWritesTheCopyAndShowsItsFirstFr
     record("File > Save As... copy again", {"saveas " + dir.File("copy")});
     EXPECT_EQ(q.ReplaceAsked, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(q.Look().Status, dir.File("copy.qtr"));
-  }
-  ExpectHeadlessShowsTheSame("calvora", start, steps);
+  });
+  ExpectHeadlessShowsTheSame("calvora", recorded);
 }
 
 TEST(CalvoraWindow, AboutBoxIsModalClosesWithOkOrItsCloseBoxAndThePictureSurvivesIt) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
+  const std::string& path = OneMinute();
   QtProgram q("calvora");
   q.OpenThroughDialog(path);
   const QImage picture = q.PaintBox()->Image();
@@ -304,8 +285,7 @@ TEST(CalvoraWindow, AboutBoxIsModalClosesWithOkOrItsCloseBoxAndThePictureSurvive
 }
 
 TEST(CalvoraWindow, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
-  TempFolder dir;
-  const std::string path = WriteRecording(dir.File("minute.qtr"), {.FileSize = OneMinuteFile});
+  const std::string& path = OneMinute();
   QtProgram q("calvora");
   calvora::Calvora->About1.OnClick = [](platform::Component*) { throw std::runtime_error("About failed"); };
 

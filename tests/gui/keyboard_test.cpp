@@ -10,7 +10,9 @@
 #include <set>
 
 #include "platform/Application.h"
+#include "platform/Program.h"
 #include "tests/gui/GuiDriver.h"
+#include "tests/support/TestRows.h"
 
 using namespace gui_test;
 
@@ -35,62 +37,57 @@ std::vector<platform::MenuItem*> Menus(platform::Form& form) {
 
 }  // namespace
 
-TEST(Keyboard, EveryMenuCommandIsReachedByItsMnemonics) {
-  for (const std::string program : {"calvora", "vespira"}) {
-    SCOPED_TRACE(program);
-    QtProgram q(program);
-    std::vector<std::string> clicked;
-    std::vector<std::string> commands;
-    for (platform::MenuItem* menu : Menus(q.MainForm())) {
-      std::set<char> letters;
-      for (platform::MenuItem* item : menu->Items) {
-        if (item->IsSeparator()) continue;
-        const char letter = Mnemonic(item->Caption);
-        EXPECT_NE(letter, 0) << item->Name << " has no mnemonic";
-        EXPECT_TRUE(letters.insert(letter).second) << item->Name << " shares its mnemonic in " << menu->Name;
-        // The command itself is not run: only that the keys reach it.
-        item->OnClick = [&clicked, name = item->Name](platform::Component*) { clicked.push_back(name); };
-        commands.push_back(item->Name);
-      }
-    }
-    ASSERT_FALSE(commands.empty());
+class Keyboard : public testing::TestWithParam<const platform::Program*> {};
 
-    for (platform::MenuItem* menu : Menus(q.MainForm())) {
-      for (platform::MenuItem* item : menu->Items) {
-        if (item->IsSeparator()) continue;
-        SCOPED_TRACE(menu->Caption + " > " + item->Caption);
-        auto* popup = q.Window()->findChild<QMenu*>(QString::fromStdString(menu->Name));
-        ASSERT_NE(popup, nullptr);
-        QTest::keyClick(q.Window(), KeyOf(Mnemonic(menu->Caption)), Qt::AltModifier);
-        ASSERT_TRUE(WaitFor([popup] { return popup->isVisible(); })) << "the menu did not open";
-        QTest::keyClick(popup, KeyOf(Mnemonic(item->Caption)));
-        EXPECT_TRUE(WaitFor([popup] { return !popup->isVisible(); })) << "the menu stayed open";
-      }
+INSTANTIATE_TEST_SUITE_P(EachProgram, Keyboard, testing::ValuesIn(testing_support::AllPrograms()), testing_support::ProgramRowName());
+
+TEST_P(Keyboard, EveryMenuCommandIsReachedByItsMnemonics) {
+  QtProgram q(*GetParam());
+  std::vector<std::string> clicked;
+  std::vector<std::string> commands;
+  for (platform::MenuItem* menu : Menus(q.MainForm())) {
+    std::set<char> letters;
+    for (platform::MenuItem* item : menu->Items) {
+      if (item->IsSeparator()) continue;
+      const char letter = Mnemonic(item->Caption);
+      EXPECT_NE(letter, 0) << item->Name << " has no mnemonic";
+      EXPECT_TRUE(letters.insert(letter).second) << item->Name << " shares its mnemonic in " << menu->Name;
+      // The command itself is not run: only that the keys reach it.
+      item->OnClick = [&clicked, name = item->Name](platform::Component*) { clicked.push_back(name); };
+      commands.push_back(item->Name);
     }
-    EXPECT_EQ(clicked, commands);
   }
+  ASSERT_FALSE(commands.empty());
+
+  for (platform::MenuItem* menu : Menus(q.MainForm())) {
+    for (platform::MenuItem* item : menu->Items) {
+      if (item->IsSeparator()) continue;
+      SCOPED_TRACE(menu->Caption + " > " + item->Caption);
+      auto* popup = q.Window()->findChild<QMenu*>(QString::fromStdString(menu->Name));
+      ASSERT_NE(popup, nullptr);
+      QTest::keyClick(q.Window(), KeyOf(Mnemonic(menu->Caption)), Qt::AltModifier);
+      ASSERT_TRUE(WaitFor([popup] { return popup->isVisible(); })) << "the menu did not open";
+      QTest::keyClick(popup, KeyOf(Mnemonic(item->Caption)));
+      EXPECT_TRUE(WaitFor([popup] { return !popup->isVisible(); })) << "the menu stayed open";
+    }
+  }
+  EXPECT_EQ(clicked, commands);
 }
 
-TEST(Keyboard, TabWalksTheControlsInTheFormsTabOrder) {
-  const struct {
-    const char* Program;
-    std::vector<const char*> Order;  // one full round, starting from the first
-  } forms[] = {
-      // Of a group of radio buttons only the checked one is a tab stop.
-      {"calvora", {"RichEdit1", "ScrollBar1", "RadioButton2"}},
-      {"vespira", {"RichEdit1", "ScrollBar1"}},
-  };
-  for (const auto& form : forms) {
-    SCOPED_TRACE(form.Program);
-    QtProgram q(form.Program);
-    QWidget* first = q.Window()->findChild<QWidget*>(form.Order.front());
-    first->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([first] { return QApplication::focusWidget() == first; }));
-    for (std::size_t i = 1; i <= form.Order.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      const char* expected = form.Order[i % form.Order.size()];
-      ASSERT_NE(QApplication::focusWidget(), nullptr);
-      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected) << "Tab number " << i;
-    }
+// One full round: the text area, the scroll bar, and of a group of time per frame buttons only
+// the checked one, which is a tab stop.
+TEST_P(Keyboard, TabWalksTheControlsInTheFormsTabOrder) {
+  const platform::Program& program = *GetParam();
+  QtProgram q(program);
+  std::vector<std::string> order = {q.View().RichEdit->Name, q.View().ScrollBar->Name};
+  if (program.HasTimeChoice()) order.push_back(q.View().TimeButtons.at(program.InitialTime)->Name);
+  QWidget* first = q.Window()->findChild<QWidget*>(QString::fromStdString(order.front()));
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([first] { return QApplication::focusWidget() == first; }));
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const std::string& expected = order[i % order.size()];
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected) << "Tab number " << i;
   }
 }

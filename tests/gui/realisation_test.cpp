@@ -8,6 +8,7 @@
 
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/QtPaintBox.h"
 
 using platform::qt::ImageCanvas;
 using platform::qt::NameFilters;

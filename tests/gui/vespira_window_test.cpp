@@ -17,14 +17,9 @@ using testing_support::WriteRecording;
 TEST(VespiraWindow, OpenNavigateAndExitThroughTheRealWindow) {
   TempFolder dir;
   const std::string path = WriteRecording(dir.File("long.qtr"), {.FileSize = 3'000'000, .Title = "Vespira take"});
-  std::vector<Step> steps;
-  QColor start;
-  {
-    QtProgram q("vespira");
-    start = q.PaintBoxColorAtStart();
-    EXPECT_EQ(start, QColor(0xF0, 0xF0, 0xF0)) << "the paint box takes the form's button face";
+  const RecordedSteps recorded = RecordInRealWindow("vespira", [&](QtProgram& q, const RecordStep& record) {
+    EXPECT_EQ(q.PaintBoxColorAtStart(), QColor(0xF0, 0xF0, 0xF0)) << "the paint box takes the form's button face";
     QScrollBar* bar = q.ScrollBar();
-    auto record = [&](const std::string& what, std::vector<std::string> lines) { steps.push_back({what, std::move(lines), q.Look()}); };
 
     q.OpenThroughDialog(path);
     EXPECT_EQ(q.DialogTitles, std::vector<QString>{"Open for Viewing"});
@@ -54,6 +49,6 @@ TEST(VespiraWindow, OpenNavigateAndExitThroughTheRealWindow) {
     EXPECT_TRUE(platform::Application().Terminated());
     EXPECT_EQ(vespira::Vespira->State.File, nullptr) << "File > Exit closes the stream";
     EXPECT_EQ(QCoreApplication::applicationName(), "Vespira(tm)");
-  }
-  ExpectHeadlessShowsTheSame("vespira", start, steps);
+  });
+  ExpectHeadlessShowsTheSame("vespira", recorded);
 }

@@ -1,10 +1,17 @@
 #include "tests/support/TestRecordings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
+#include "programs/ProgramRegistry.h"
 #include "recording/RecordingFormat.h"
 
 namespace testing_support {
@@ -39,12 +46,71 @@ std::vector<unsigned char> RecordingBytes(const RecordingSpec& spec) {
   return bytes;
 }
 
-std::string WriteRecording(const std::string& path, const RecordingSpec& spec) {
-  const std::vector<unsigned char> bytes = RecordingBytes(spec);
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+std::string WriteRecording(const std::string& path, const RecordingSpec& spec) {
+  WriteBytes(path, RecordingBytes(spec));
   return path;
+}
+
+TestRecording MakeRecording(const std::string& path, const RecordingSpec& spec) {
+  TestRecording made{path, RecordingBytes(spec)};
+  WriteBytes(path, made.Bytes);
+  return made;
+}
+
+const TestRecording& SharedRecording(int64_t size) {
+  static const TempFolder folder;
+  static std::map<int64_t, std::unique_ptr<const TestRecording>> made;
+  auto& recording = made[size];
+  if (recording == nullptr)
+    recording = std::make_unique<const TestRecording>(MakeRecording(folder.File(std::to_string(size) + ".qtr"), {.FileSize = size}));
+  return *recording;
+}
+
+int64_t RecordingImage::Read(int64_t offset, int64_t n, unsigned char* out) const {
+  const int64_t available = std::clamp<int64_t>(Size - offset, 0, n);
+  if (Bytes != nullptr) {
+    if (available > 0) std::memcpy(out, Bytes->data() + offset, static_cast<std::size_t>(available));
+  } else {
+    for (int64_t i = 0; i < available; ++i) out[i] = ByteAt(offset + i);
+  }
+  return available;
+}
+
+RecordingImage ImageOf(const std::vector<unsigned char>& bytes) { return {static_cast<int64_t>(bytes.size()), &bytes, {}}; }
+
+RecordingImage WriteSparseRecording(const std::string& path, int64_t size,
+                                    const std::vector<std::pair<int64_t, int64_t>>& windows) {
+  const std::vector<unsigned char> header = RecordingBytes({.FileSize = recording::HeaderSize});
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot make " + path);
+  bool written = ::pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+  for (const auto& [first, last] : windows) {
+    std::vector<unsigned char> data;
+    for (int64_t i = first; i < last; ++i) data.push_back(PatternByte(i));
+    written = written && ::pwrite(fd, data.data(), data.size(), first) == static_cast<ssize_t>(data.size());
+  }
+  written = written && ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  if (!written) throw std::runtime_error("cannot make " + path);
+  RecordingImage image;
+  image.Size = size;
+  image.ByteAt = [header, windows](int64_t offset) -> unsigned char {
+    if (offset < recording::HeaderSize) return header[static_cast<std::size_t>(offset)];
+    for (const auto& [first, last] : windows)
+      if (offset >= first && offset < last) return PatternByte(offset);
+    return 0;
+  };
+  return image;
 }
 
 StreamPtr StreamOf(const std::vector<unsigned char>& bytes) {
@@ -55,12 +121,13 @@ StreamPtr StreamOf(const std::vector<unsigned char>& bytes) {
   return stream;
 }
 
-Viewer::Viewer(const std::string& program) {
-  const auto traits = viewer_script::FindProgram(program);
-  if (!traits) throw std::invalid_argument("unknown program " + program);
-  traits_ = *traits;
-  session_ = viewer_script::StartSession(traits_);
+const platform::Program& ProgramNamed(const std::string& name) {
+  const platform::Program* program = programs::FindProgram(name);
+  if (program == nullptr) throw std::invalid_argument("unknown program " + name);
+  return *program;
 }
+
+Viewer::Viewer(const platform::Program& program) : traits_(program), session_(viewer_script::StartSession(traits_)) {}
 
 viewer_script::Snapshot Viewer::Do(const std::string& line) {
   const viewer_script::ParsedScript parsed = viewer_script::ParseScript(line, traits_);
