@@ -144,6 +144,20 @@ void KeepAttributes(int descriptor, const struct stat& replaced) {
 
 }  // namespace
 
+bool WriteAll(int descriptor, const void* bytes, std::size_t count) {
+  const auto* next = static_cast<const unsigned char*>(bytes);
+  while (count > 0) {
+    const ssize_t written = ::write(descriptor, next, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 std::string WriteOutcome::Reason() const {
   const std::string why = Errno != 0 ? std::string(": ") + std::strerror(Errno) : std::string();
   switch (Error) {

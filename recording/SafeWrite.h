@@ -19,6 +19,7 @@
 //   the moment between its link and its rename, the one window a kill could leave it in.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -64,6 +65,10 @@ struct WriteOutcome {
   // One line for a person: "is not a regular file", "cannot write: No space left on device".
   std::string Reason() const;
 };
+
+// Writes all of `count` bytes to `descriptor`, through short writes and interruptions; false
+// with errno set on failure. What the writers of a NewFile write with.
+bool WriteAll(int descriptor, const void* bytes, std::size_t count);
 
 // Writes `target` through `write`, which returns false on failure (leaving errno set to the
 // reason where it has one). Only a complete file ever gets the target's name.

@@ -29,20 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadAll;
+using testing_support::NamesIn;
+
 constexpr int Levels = 8192;
 // Latin-1: shown as UTF-8 in WAV's title, as plain ASCII in the EDF header.
 const std::string Title = "\xC9t\xE9 levels";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Word i (0..8191) has level i, and its three bits below the level set to i % 8, which every
 // format must drop. An odd byte after the last word is no sample.

@@ -22,6 +22,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+using testing_support::ReadAll;
+
 constexpr unsigned HangGuardSeconds = 60;
 
 struct Ran {
@@ -29,11 +31,6 @@ struct Ran {
   std::string Out;
   std::string Err;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs qtr with `args`, its standard output and error caught in files of `dir`. A run that
 // blocks is ended by an alarm and fails.

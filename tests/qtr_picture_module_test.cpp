@@ -22,15 +22,12 @@ using testing_support::WriteRecording;
 
 namespace {
 
+using testing_support::ReadAll;
+
 struct Ran {
   int Status = -1;  // the exit status; -1 when the program did not exit
   std::string Err;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs `program` with `args`, its standard error caught in a file of `dir`; a run that blocks
 // is ended by an alarm.

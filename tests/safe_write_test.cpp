@@ -35,19 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadAll;
+using testing_support::NamesIn;
+
 constexpr unsigned HangGuardSeconds = 120;
 constexpr char OldContent[] = "old content";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // What a child's standard streams are and the file-size limit it runs under.
 struct Io {

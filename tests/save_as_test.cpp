@@ -31,20 +31,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::NamesIn;
+
 constexpr char CannotSave[] = "Cannot save file.";
 
-std::vector<unsigned char> ReadAll(const std::string& path) {
+std::vector<unsigned char> BytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<unsigned char> Text(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // After Save As has (re)opened a recording: its first frame drawn from DataStart, the after-draw
 // action having put the stream back there.
@@ -62,7 +58,7 @@ TEST(SaveAs, CopiesTheRecordingByteForByteAndLeavesTheViewWhereItWas) {
   for (const int64_t size : {int64_t{92 + 512 * 400}, int64_t{92 + 512 * 400 + 300}}) {
     SCOPED_TRACE(size);
     const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = size});
-    const std::vector<unsigned char> bytes = ReadAll(source);
+    const std::vector<unsigned char> bytes = BytesOf(source);
     const std::string copy = dir.File("copy" + std::to_string(size) + ".qtr");
 
     Viewer viewer("calvora");
@@ -70,8 +66,8 @@ TEST(SaveAs, CopiesTheRecordingByteForByteAndLeavesTheViewWhereItWas) {
     const auto before = viewer.Do("scroll 1");
     const auto after = viewer.Do("saveas " + copy);
 
-    EXPECT_EQ(ReadAll(copy), bytes);
-    EXPECT_EQ(ReadAll(source), bytes);
+    EXPECT_EQ(BytesOf(copy), bytes);
+    EXPECT_EQ(BytesOf(source), bytes);
     struct stat st {};
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     const mode_t mask = ::umask(0);
@@ -100,7 +96,7 @@ TEST(SaveAs, CopiesTheRecordingByteForByteAndLeavesTheViewWhereItWas) {
 TEST(SaveAs, NameRule) {
   TempFolder dir;
   const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = 200'000});
-  const std::vector<unsigned char> bytes = ReadAll(source);
+  const std::vector<unsigned char> bytes = BytesOf(source);
   const std::string longFolder(200, 'd');
   fs::create_directory(dir.Path() / longFolder);
   const std::string longName = longFolder + "/" + std::string(200, 'n');
@@ -117,7 +113,7 @@ TEST(SaveAs, NameRule) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Chosen.substr(0, 20));
     const auto snap = viewer.Do("saveas " + dir.File(r.Chosen));
-    EXPECT_EQ(ReadAll(dir.File(r.Saved)), bytes);
+    EXPECT_EQ(BytesOf(dir.File(r.Saved)), bytes);
     EXPECT_EQ(snap.Status, dir.File(r.Saved));
     EXPECT_EQ(snap.State.FileName, dir.File(r.Saved));
     EXPECT_TRUE(snap.Open);
@@ -156,7 +152,7 @@ TEST(SaveAs, WithNoRecordingOpenWritesNothing) {
       const auto snap = viewer.Do("saveas " + target);
 
       EXPECT_FALSE(fs::exists(fresh));
-      EXPECT_EQ(ReadAll(existing), Text("keep me"));
+      EXPECT_EQ(BytesOf(existing), Text("keep me"));
       EXPECT_EQ(snap.Status, before.Status);
       EXPECT_EQ(snap.State.FileName, r.Before.empty() ? "*.qtr" : r.Reopened);
       if (r.Reopened.empty()) {
@@ -164,7 +160,7 @@ TEST(SaveAs, WithNoRecordingOpenWritesNothing) {
         ASSERT_EQ(snap.Canvas.size(), 2u);  // the paint box cleared and the border drawn
         EXPECT_EQ(snap.Canvas[1].Points.size(), 11u);
       } else {
-        ExpectFirstFrameFromDataStart(snap, ReadAll(r.Reopened));
+        ExpectFirstFrameFromDataStart(snap, BytesOf(r.Reopened));
       }
     }
   }
@@ -175,7 +171,7 @@ TEST(SaveAs, WithNoRecordingOpenWritesNothing) {
 TEST(SaveAs, OntoTheOpenRecordingsOwnFileKeepsItIntact) {
   TempFolder dir;
   const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = 200'000});
-  const std::vector<unsigned char> bytes = ReadAll(source);
+  const std::vector<unsigned char> bytes = BytesOf(source);
   ASSERT_EQ(::link(source.c_str(), dir.File("hard.qtr").c_str()), 0);
   ASSERT_EQ(::symlink(source.c_str(), dir.File("soft.qtr").c_str()), 0);
   fs::create_directory(dir.Path() / "sub");
@@ -192,7 +188,7 @@ TEST(SaveAs, OntoTheOpenRecordingsOwnFileKeepsItIntact) {
     struct stat st {};
     ASSERT_EQ(::stat(source.c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 2u);
-    EXPECT_EQ(ReadAll(source), bytes);
+    EXPECT_EQ(BytesOf(source), bytes);
     EXPECT_EQ(snap.Status, chosen);
     EXPECT_EQ(snap.State.FileName, chosen);
     EXPECT_EQ(snap.Rich, before.Rich);
@@ -206,7 +202,7 @@ TEST(SaveAs, OntoTheOpenRecordingsOwnFileKeepsItIntact) {
 TEST(SaveAs, FailedCopyLosesNothing) {
   TempFolder dir;
   const std::string source = WriteRecording(dir.File("source.qtr"), {.FileSize = 300'000});
-  const std::vector<unsigned char> bytes = ReadAll(source);
+  const std::vector<unsigned char> bytes = BytesOf(source);
   const std::string target = dir.File("target.qtr");
   fs::create_directory(dir.Path() / "folder.qtr");
 
@@ -241,7 +237,7 @@ TEST(SaveAs, FailedCopyLosesNothing) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed in the child";
-    EXPECT_EQ(ReadAll(target), Text("old content"));
+    EXPECT_EQ(BytesOf(target), Text("old content"));
   }
   for (const std::string& bad : {dir.File("missing/take.qtr"), dir.File("folder.qtr")}) {
     SCOPED_TRACE(bad);
@@ -249,7 +245,7 @@ TEST(SaveAs, FailedCopyLosesNothing) {
     viewer.Do("open " + source);
     EXPECT_EQ(checkFailedSave(viewer.Do("saveas " + bad)), 0);
   }
-  EXPECT_EQ(ReadAll(source), bytes);
+  EXPECT_EQ(BytesOf(source), bytes);
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.qtr", "target.qtr", "folder.qtr"}));
   EXPECT_TRUE(fs::is_empty(dir.Path() / "folder.qtr"));
 }
@@ -265,7 +261,7 @@ TEST(SaveAs, ReadErrorEndsTheCopyAsAFailure) {
   ASSERT_NE(unreadable, nullptr);
   EXPECT_EQ(recording::CopyRecording(unreadable, target), recording::CopyResult::Failed);
   std::fclose(unreadable);
-  EXPECT_EQ(ReadAll(target), Text("old content"));
+  EXPECT_EQ(BytesOf(target), Text("old content"));
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"source.qtr", "target.qtr"}));
 }
 
@@ -399,9 +395,9 @@ TEST_P(SaveAsKeeps, ModeOwnerGroupAndLinks) {
   EXPECT_EQ(after.st_uid, existed ? before.st_uid : ::geteuid());
   EXPECT_EQ(after.st_gid, existed ? before.st_gid : ::getegid());
   EXPECT_EQ(after.st_nlink, 1u);
-  EXPECT_EQ(ReadAll(file), ReadAll(source));
+  EXPECT_EQ(BytesOf(file), BytesOf(source));
   if (c.What == Target::SecondHardLink) {
-    EXPECT_EQ(ReadAll(dir.File("other.qtr")), Text("old recording"));
+    EXPECT_EQ(BytesOf(dir.File("other.qtr")), Text("old recording"));
   }
   if (viaLink) {
     std::error_code error;
@@ -510,7 +506,7 @@ TEST_P(SaveAsKilled, LeavesTheOldTargetOrTheWholeCopyAndNothingElse) {
     EXPECT_EQ(names, std::set<std::string>{"source.qtr"});
   } else {
     EXPECT_EQ(names, (std::set<std::string>{"source.qtr", "target.qtr"}));
-    const bool old = c.TargetExists && fs::file_size(target) < 100 && ReadAll(target) == Text("old recording");
+    const bool old = c.TargetExists && fs::file_size(target) < 100 && BytesOf(target) == Text("old recording");
     EXPECT_TRUE(old || SameContent(target, source)) << "a partial copy has the target's name";
   }
   if (c.WrittenBytes < 0) {

@@ -21,6 +21,8 @@
 
 namespace {
 
+using testing_support::ReadAll;
+
 using namespace testing_support;
 using viewer_script::Action;
 using viewer_script::FindProgram;
@@ -216,13 +218,6 @@ struct ProcessResult {
   int Status = -1;
   std::string Out, Err;
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 ProcessResult RunTool(const TempFolder& dir, const std::string& arguments) {
   const std::string out = dir.File("out.txt");

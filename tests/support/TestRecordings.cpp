@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -116,7 +117,7 @@ RecordingImage WriteSparseRecording(const std::string& path, int64_t size,
 StreamPtr StreamOf(const std::vector<unsigned char>& bytes) {
   StreamPtr stream(std::tmpfile());
   if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
   std::rewind(stream.get());
   return stream;
 }
@@ -152,6 +153,17 @@ int32_t ExpectedY(const std::vector<unsigned char>& bytes, int64_t offset) {
   const unsigned char high = at < bytes.size() ? bytes[at] : 0;
   const unsigned char low = at + 1 < bytes.size() ? bytes[at + 1] : 0;
   return 412 - recording::SampleLevel(high, low) / 10;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 }  // namespace testing_support

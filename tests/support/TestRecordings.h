@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,5 +115,11 @@ std::vector<recording::Point> FramePolyline(const viewer_script::Snapshot& snaps
 
 // The y a column of a frame gets for the sample word at `offset` of `bytes`.
 int32_t ExpectedY(const std::vector<unsigned char>& bytes, int64_t offset);
+
+// The whole content of a file as bytes (empty when it cannot be read).
+std::string ReadAll(const std::string& path);
+
+// The names of a folder's entries.
+std::set<std::string> NamesIn(const std::filesystem::path& folder);
 
 }  // namespace testing_support

@@ -15,26 +15,15 @@
 #include <vector>
 
 #include "recording/RecordingFormat.h"
+#include "recording/SafeWrite.h"
 #include "tools/qtr/Input.h"
 
 namespace qtr {
 namespace {
 
-constexpr std::size_t BlockBytes = BlockWords * 2;
+using recording::WriteAll;
 
-// Writes all of `bytes`, through short writes and interruptions; false with errno set on failure.
-bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(descriptor, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+constexpr std::size_t BlockBytes = BlockWords * 2;
 
 // errno as it was at a failure, kept across the clean-up calls that follow it.
 class SavedErrno {

@@ -32,6 +32,8 @@
 namespace qtr {
 namespace {
 
+using recording::WriteAll;
+
 using recording::BytesPerSecond;
 using recording::HeaderSize;
 using recording::MaxFileSize;
@@ -155,20 +157,6 @@ std::array<unsigned char, HeaderSize> HeaderBytes(const Options& o) {
   std::array<unsigned char, HeaderSize> bytes{};
   std::memcpy(bytes.data(), &header, bytes.size());
   return bytes;
-}
-
-// Writes all of `bytes`, through short writes and interruptions; false with errno set on failure.
-bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(descriptor, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 bool WriteRecording(int descriptor, const Options& o, int64_t size) {
