@@ -86,6 +86,7 @@ inline constexpr std::size_t StreamBufferSize = std::size_t{64} * 1024;
 class RecordingStream {
  public:
   RecordingStream() = default;
+  // cppcheck-suppress noExplicitConstructor
   RecordingStream(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): File = nullptr
   // Takes a stream that was opened elsewhere (a test's temporary file); it is closed with this.
   explicit RecordingStream(std::FILE* adopted) : file_(adopted) {}

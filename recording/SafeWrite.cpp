@@ -188,7 +188,13 @@ std::string ResolveWriteTarget(const std::string& target) {
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return target;
     link.resize(static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+    if (link.front() == '/') {
+      path = link;
+    } else {
+      path = FolderOf(path);
+      path += '/';
+      path += link;
+    }
   }
   return target;  // a loop of links: refused where the system follows it
 }

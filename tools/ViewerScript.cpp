@@ -245,7 +245,12 @@ ParsedScript ParseScript(const std::string& text, const ProgramTraits& program) 
       if (!program.HasTimeChoice()) return fail(std::string(program.Name) + " has no 'time'");
       const std::string buttons = "a button 1 to " + std::to_string(program.TimesPerFrame.size());
       if (auto why = needsNumber(K::Time, buttons.c_str())) return fail(*why);
-      if (a.Number < 1 || a.Number > static_cast<int64_t>(program.TimesPerFrame.size())) return fail("time " + arg + " is not " + buttons);
+      if (a.Number < 1 || a.Number > static_cast<int64_t>(program.TimesPerFrame.size())) {
+        std::string why = "time " + arg;
+        why += " is not ";
+        why += buttons;
+        return fail(why);
+      }
     } else if (word == "scroll") {
       if (auto why = needsNumber(K::Scroll, "a scroll code")) return fail(*why);
       if (a.Number < 0 || a.Number > 7 || a.Number == 4 || a.Number == 5)
