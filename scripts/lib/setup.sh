@@ -20,6 +20,9 @@ QTR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # installation test its thumbnails with Python's standard library (python3), and the
 # installation test formats the manual pages with man and lexgrog (man-db).
 # The installation test validates the programs' AppStream metadata with appstreamcli (appstream).
+# qtr parses its command line with CLI11 (libcli11-dev), writes JSON with nlohmann-json
+# (nlohmann-json3-dev), WAV with libsndfile (libsndfile1-dev, found through pkg-config) and EDF+
+# with EDFlib (libedf-dev).
 # shellcheck disable=SC2034 # used by the scripts that source this file
 QTR_BUILD_PACKAGES=(
   cmake
@@ -40,6 +43,11 @@ QTR_BUILD_PACKAGES=(
   shared-mime-info
   libglib2.0-bin
   qt6-svg-dev
+  libcli11-dev
+  nlohmann-json3-dev
+  libsndfile1-dev
+  libedf-dev
+  pkg-config
   python3
   man-db
   appstream
