@@ -86,24 +86,15 @@ void DiscardSink::Polyline(std::span<const recording::Point> points, platform::C
 }
 
 HeadlessViewer::HeadlessViewer(const Mode& mode, const std::string& path, platform::CanvasSink& sink)
-    : columnStep_(mode.ColumnStep) {
-  platform::TApplication& app = platform::Application();
-  app.DestroyForms();
-  app.SetPeer(&peer_);
-  peer_.DialogAnswers.push_back(path);
-  view_ = mode.Viewer->CreateForms();
+    : forms_(*mode.Viewer), view_(forms_.View()), columnStep_(mode.ColumnStep) {
+  forms_.Peer().DialogAnswers.push_back(path);
   view_.PaintBox->Canvas.Sink = &sink;
   view_.Open->Click();
   if (mode.Viewer->HasTimeChoice()) view_.TimeButtons.at(mode.Time)->Click();
 }
 
-HeadlessViewer::~HeadlessViewer() {
-  platform::Application().DestroyForms();
-  platform::Application().SetPeer(nullptr);
-}
-
 std::string HeadlessViewer::Problem() const {
-  if (!peer_.Exceptions.empty()) return "exception: " + peer_.Exceptions.front();
+  if (!forms_.Peer().Exceptions.empty()) return "exception: " + forms_.Peer().Exceptions.front();
   if (view_.State->File == nullptr) return "the recording did not open: " + view_.State->FileName;
   if (view_.State->ColumnStep != columnStep_) return "the time per frame was not chosen";
   return {};

@@ -78,9 +78,6 @@ class DiscardSink final : public platform::CanvasSink {
 class HeadlessViewer {
  public:
   HeadlessViewer(const Mode& mode, const std::string& path, platform::CanvasSink& sink);
-  ~HeadlessViewer();
-  HeadlessViewer(const HeadlessViewer&) = delete;
-  HeadlessViewer& operator=(const HeadlessViewer&) = delete;
 
   platform::Form& Form() { return *view_.MainForm; }
   platform::ScrollBar& ScrollBar() { return *view_.ScrollBar; }
@@ -90,8 +87,8 @@ class HeadlessViewer {
   std::string Problem() const;
 
  private:
-  platform::HeadlessPeer peer_;
-  platform::MainFormView view_;
+  platform::HeadlessProgram forms_;
+  const platform::MainFormView& view_;
   int32_t columnStep_ = 0;
 };
 

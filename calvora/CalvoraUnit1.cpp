@@ -1,5 +1,7 @@
 #include "calvora/CalvoraUnit1.h"
 
+#include <cctype>
+#include <iterator>
 #include <string>
 
 #include "platform/Application.h"
@@ -125,10 +127,13 @@ void TCalvora::InitializeComponent() {
   StatusBar1.AccessibleName = "File in use";
   StatusBar1.AccessibleDescription = "The name of the recording the window shows or last tried to open.";
   GroupBox1.AccessibleDescription = "How much of the recording one frame covers.";
-  RadioButton1.AccessibleDescription = "One frame covers 60 seconds of the recording.";
-  RadioButton2.AccessibleDescription = "One frame covers 2 seconds of the recording.";
-  RadioButton3.AccessibleDescription = "One frame covers 0.131 second of the recording.";
-  RadioButton4.AccessibleDescription = "One frame covers 0.013 second of the recording.";
+  // Each time per frame button says what its caption says: "One frame covers 2 seconds of ...".
+  platform::RadioButton* const timeButtons[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4};
+  for (std::size_t i = 0; i < std::size(timeButtons); ++i) {
+    std::string caption(TimesPerFrame[i].Caption);
+    for (char& c : caption) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    timeButtons[i]->AccessibleDescription = "One frame covers " + caption + " of the recording.";
+  }
   GroupBox2.AccessibleDescription = "Where the frame on screen starts, from the start of the recording.";
   Minutes.AccessibleDescription = "Heading of the time index minutes.";
   Seconds.AccessibleDescription = "Heading of the time index seconds.";

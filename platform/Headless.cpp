@@ -36,4 +36,16 @@ std::optional<std::string> HeadlessPeer::ExecuteFileDialog(FileDialog&) {
   return answer;
 }
 
+HeadlessProgram::HeadlessProgram(const Program& program) {
+  Application().DestroyForms();
+  Application().SetPeer(&peer_);
+  Application().Initialize();
+  view_ = program.CreateForms();
+}
+
+HeadlessProgram::~HeadlessProgram() {
+  Application().DestroyForms();
+  Application().SetPeer(nullptr);
+}
+
 }  // namespace platform

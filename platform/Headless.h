@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Program.h"
 
 namespace platform {
 
@@ -41,6 +42,25 @@ class HeadlessPeer : public ApplicationPeer {
   std::deque<std::optional<std::string>> DialogAnswers;
   std::vector<std::string> Exceptions;
   std::vector<std::string> ModalForms;  // names of the forms shown modally
+};
+
+// A program's forms on the headless realisation for the life of this object, created as its
+// program entry creates them (the application initialised first); afterwards the application
+// has no forms and no realisation. One at a time per process.
+class HeadlessProgram {
+ public:
+  explicit HeadlessProgram(const Program& program);
+  ~HeadlessProgram();
+  HeadlessProgram(const HeadlessProgram&) = delete;
+  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+
+  HeadlessPeer& Peer() { return peer_; }
+  const HeadlessPeer& Peer() const { return peer_; }
+  const MainFormView& View() const { return view_; }
+
+ private:
+  HeadlessPeer peer_;  // before the forms: they are created under it
+  MainFormView view_;
 };
 
 }  // namespace platform

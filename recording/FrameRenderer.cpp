@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -37,25 +36,6 @@ constexpr bool DivisionByTenIsExact() {
 }
 static_assert(DivisionByTenIsExact(), "level div 10 must equal the single-precision quotient");
 
-// The sample word at `p` as its unsigned big-endian value, whose eighth is SampleLevel of its
-// two bytes. One 16-bit load per column instead of two byte loads lets the compiler gather the
-// columns of a pass in vector registers.
-inline uint32_t SampleWord(const unsigned char* p) {
-  uint16_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = static_cast<uint16_t>((word << 8) | (word >> 8));
-  return word;
-}
-
-constexpr bool WordEighthIsSampleLevel() {
-  for (uint32_t high = 0; high < 256; ++high)
-    for (uint32_t low = 0; low < 256; ++low)
-      if (static_cast<int32_t>(((high << 8) | low) >> 3) !=
-          SampleLevel(static_cast<unsigned char>(high), static_cast<unsigned char>(low)))
-        return false;
-  return true;
-}
-static_assert(WordEighthIsSampleLevel(), "a big-endian word divided by 8 must be SampleLevel of its bytes");
 
 }  // namespace
 
@@ -115,7 +95,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
       const unsigned char* sample = chunks + static_cast<std::size_t>(pass) * chunkSize;
       Point* point = FramePoints.data() + column;
       for (int32_t k = 0; k < computed; ++k, sample += step, ++point) {
-        const auto level = static_cast<int32_t>(SampleWord(sample) >> 3);
+        const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
         const int32_t quotient = divisorIsTen ? level / 10 : static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor);
         const int32_t scaled = quotient - state.LevelOffset;
         *point = {state.PlotLeft + column + k, state.PlotBaseline - scaled};

@@ -24,14 +24,7 @@ HeaderRead ReadFileHeader(std::FILE* file) {
   return result;
 }
 
-std::string TitleOf(const FileHeader& header) {
-  std::string title;
-  for (unsigned char c : header.TitleText) {
-    if (c == 0) break;
-    title.push_back(static_cast<char>(c));
-  }
-  return title;
-}
+std::string TitleOf(const FileHeader& header) { return std::string(TextOf(header.TitleText)); }
 
 bool SignatureAccepted(const FileHeader& header) {
   const bool firstMatches = TextByte(header.Signature, 0) == static_cast<unsigned char>(SignatureText[0]);
@@ -58,36 +51,51 @@ std::string RecordingStream::Refusal::Reason() const {
   return Errno != 0 ? std::strerror(Errno) : "cannot be opened";
 }
 
+int RecordingStream::OpenDescriptor(const std::string& path, Refusal& refusal, int64_t* size) {
+  refusal = {};
+  if (path.empty()) {
+    refusal.Errno = ENOENT;
+    return -1;
+  }
+  // O_NONBLOCK: opening a FIFO without a writer must not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    refusal.Errno = errno;
+    return -1;
+  }
+  auto refuse = [&](int number) {
+    refusal.Errno = number;
+    ::close(fd);
+    return -1;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refuse(errno);
+  refusal.NotRegular = !S_ISREG(st.st_mode);
+  refusal.TooLarge = !refusal.NotRegular && st.st_size > MaxFileSize;
+  if (refusal.NotRegular || refusal.TooLarge) return refuse(0);
+  if (size != nullptr) *size = st.st_size;
+  return fd;
+}
+
 RecordingStream RecordingStream::Open(const std::string& path, Refusal* refusal) {
   RecordingStream stream;
   Refusal ignored;
   Refusal& why = refusal != nullptr ? *refusal : ignored;
-  why = {};
-  if (path.empty()) {
-    why.Errno = ENOENT;
-    return stream;
-  }
-  // O_NONBLOCK: opening a FIFO without a writer must not wait; the flag is cleared again
-  // once the path is known to be a regular file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why.Errno = errno;
-    return stream;
-  }
-  auto refuse = [&](int number) {
-    why.Errno = number;
-    ::close(fd);
-    return std::move(stream);
-  };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return refuse(errno);
-  why.NotRegular = !S_ISREG(st.st_mode);
-  why.TooLarge = !why.NotRegular && st.st_size > MaxFileSize;
-  if (why.NotRegular || why.TooLarge) return refuse(0);
+  const int fd = OpenDescriptor(path, why);
+  if (fd < 0) return stream;
+  // A regular file: the stream reads it as any stream reads, without the flag of the opening.
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    why.Errno = errno;
+    ::close(fd);
+    return stream;
+  }
   stream.file_ = ::fdopen(fd, "rb");
-  if (stream.file_ == nullptr) return refuse(errno);
+  if (stream.file_ == nullptr) {
+    why.Errno = errno;
+    ::close(fd);
+    return stream;
+  }
   // The buffer is given before any read, as setvbuf requires. Without memory for it, or should
   // setvbuf refuse, the stream keeps stdio's own buffer: slower, the same bytes.
   stream.buffer_.reset(new (std::nothrow) char[StreamBufferSize]);

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace recording {
 
@@ -40,6 +43,14 @@ struct HeaderRead {
 // The stream stays after what was read.
 HeaderRead ReadFileHeader(std::FILE* file);
 
+// A text field of the header as text: its bytes up to its first NUL, at most the whole field.
+template <std::size_t N>
+std::string_view TextOf(const std::array<unsigned char, N>& field) {
+  std::size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  return {reinterpret_cast<const char*>(field.data()), length};
+}
+
 // The title line: TitleText up to its first NUL, at most 24 single-byte characters.
 std::string TitleOf(const FileHeader& header);
 
@@ -65,6 +76,27 @@ bool IsValidRecording(const FileHeader& header, int32_t DataEnd, int32_t ColumnS
 constexpr int32_t SampleLevel(unsigned char high, unsigned char low) {
   return int32_t{high} * 32 + int32_t{low} / 8;
 }
+
+// The sample word whose high byte is at `p`, as its unsigned big-endian 16-bit value; its eighth
+// is SampleLevel of its two bytes. One 16-bit load instead of two byte loads, so that a loop over
+// words can be gathered in vector registers.
+inline uint16_t SampleWordAt(const unsigned char* p) {
+  uint16_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = static_cast<uint16_t>((word << 8) | (word >> 8));
+  return word;
+}
+
+namespace detail {
+constexpr bool WordEighthIsSampleLevel() {
+  for (uint32_t high = 0; high < 256; ++high)
+    for (uint32_t low = 0; low < 256; ++low)
+      if (static_cast<int32_t>(((high << 8) | low) >> 3) != SampleLevel(static_cast<unsigned char>(high), static_cast<unsigned char>(low)))
+        return false;
+  return true;
+}
+}  // namespace detail
+static_assert(detail::WordEighthIsSampleLevel(), "a big-endian word divided by 8 must be SampleLevel of its bytes");
 
 struct RecordLength {
   int32_t Minutes = 0;
@@ -103,6 +135,12 @@ class RecordingStream {
     bool TooLarge = false;    // more than MaxFileSize bytes
     std::string Reason() const;  // one line for a person
   };
+
+  // Opens `path` for reading as a recording is opened, and gives the descriptor (close-on-exec;
+  // opened with O_NONBLOCK, which a regular file's reads ignore) and the file's size; -1 with
+  // the reason in `refusal` for anything that is not a regular file (opened without blocking,
+  // then refused) or is larger than MaxFileSize. For a reader that needs no stream (qtr info).
+  static int OpenDescriptor(const std::string& path, Refusal& refusal, int64_t* size = nullptr);
 
   // Opens `path` for reading with the larger buffer. Empty for anything that is not a regular
   // file (a folder, a device, a pipe: opened without blocking, then refused) and for a file

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -74,7 +73,7 @@ class PendingFile {
 
   std::string ReopenPath(const std::string& folderPath) const {
     if (!named_.empty()) return folderPath + "/" + named_;
-    return "/proc/self/fd/" + std::to_string(descriptor_);
+    return SelfPath();
   }
 
   // Gives the complete file the name `target` in the folder: over whatever file has it when
@@ -123,9 +122,11 @@ class PendingFile {
     if (::linkat(descriptor_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT && errno != EPERM && errno != EACCES) return false;
     // Without the privilege that AT_EMPTY_PATH asks for, the same link through /proc.
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-    return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, SelfPath().c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   }
+
+  // The file as the system names it through its descriptor, named or not.
+  std::string SelfPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
 
   int folder_ = -1;
   int descriptor_ = -1;
@@ -172,15 +173,9 @@ std::string WriteOutcome::Reason() const {
 }
 
 std::string ResolveWriteTarget(const std::string& target) {
+  // Followed link by link to the name the links end in, where the file is replaced, or created
+  // for a link to a file that does not exist yet; the link stays a link.
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  if (char* real = ::realpath(target.c_str(), nullptr)) {
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
-  }
-  // A link to a file that does not exist yet: followed link by link to the name it ends in,
-  // where the file is then created, and the link stays a link.
   std::string path = target;
   for (int hop = 0; hop < SymbolicLinkHops; ++hop) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;

@@ -97,17 +97,9 @@ using platform::MainFormView;
 
 class HeadlessSession : public Session {
  public:
-  explicit HeadlessSession(const ProgramTraits& program) {
-    platform::Application().DestroyForms();
-    platform::Application().SetPeer(&peer_);
-    platform::Application().Initialize();
-    view_ = program.CreateForms();
+  explicit HeadlessSession(const ProgramTraits& program) : forms_(program), peer_(forms_.Peer()), view_(forms_.View()) {
     view_.PaintBox->Canvas.Sink = &canvas_;
     canvas_.Take();
-  }
-  ~HeadlessSession() override {
-    platform::Application().DestroyForms();
-    platform::Application().SetPeer(nullptr);
   }
 
   bool Exited() const override { return exited_; }
@@ -158,9 +150,10 @@ class HeadlessSession : public Session {
     return snap;
   }
 
-  platform::HeadlessPeer peer_;
-  platform::CanvasRecorder canvas_;
-  MainFormView view_;
+  platform::CanvasRecorder canvas_;  // outlives the forms that draw on it
+  platform::HeadlessProgram forms_;
+  platform::HeadlessPeer& peer_;
+  const MainFormView& view_;
   bool exited_ = false;
 };
 

@@ -49,12 +49,6 @@ struct Options {
   bool Quiet = false;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // --format when given, otherwise OUT's extension (any case).
 std::optional<Format> FormatOf(const Options& o) {
   std::string name = o.FormatChoice;
@@ -64,7 +58,7 @@ std::optional<Format> FormatOf(const Options& o) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
     name = o.Out.substr(dot + 1);
   }
-  name = Lower(name);
+  name = Lowercase(name);
   for (const FormatName& f : Formats)
     if (name == f.Name) return f.Value;
   return std::nullopt;
@@ -111,10 +105,7 @@ int Export(const Options& o) {
                                                                       std::to_string(words) + " words)");
     return ExitFileProblem;
   }
-  if (recording::IsSameFile(input->File, o.Out)) {
-    Report(o.Out, "is the input file itself");
-    return ExitFileProblem;
-  }
+  if (RefuseOutputOverInput(o.Out, *input, "is the input file itself")) return ExitFileProblem;
 
   Progress progress("qtr: export", end - first, Progress::WantedOnStandardError(o.Quiet));
   WordSource source(::fileno(input->File), input->DataStart, first, end - first, progress);
@@ -143,16 +134,6 @@ int Export(const Options& o) {
   return ExitFileProblem;
 }
 
-// A time on the command line: checked by CLI11, so that a bad one is a usage error.
-CLI::Validator TimeCheck() {
-  return CLI::Validator(
-      [](const std::string& text) -> std::string {
-        if (ParseTime(text)) return {};
-        return "'" + text + "' is not a time: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)";
-      },
-      "TIME");
-}
-
 }  // namespace
 
 void AddExportCommand(CLI::App& app, Run& run) {
@@ -168,8 +149,8 @@ void AddExportCommand(CLI::App& app, Run& run) {
   command->add_option("FILE", options->In, "The recording to export")->required();
   command->add_option("-o,--output", options->Out, "The file to write: .wav, .edf or .csv")->required();
   command->add_option("--from", options->From, "Start at this time: seconds or [[hh:]mm:]ss[.mmm] (the start)")
-      ->check(TimeCheck());
-  command->add_option("--to", options->To, "End before this time (the end of the data)")->check(TimeCheck());
+      ->check(TimeValidator());
+  command->add_option("--to", options->To, "End before this time (the end of the data)")->check(TimeValidator());
   std::vector<std::string> names;
   for (const FormatName& f : Formats) names.emplace_back(f.Name);
   command->add_option("--format", options->FormatChoice, "wav, edf or csv; instead of OUT's extension")

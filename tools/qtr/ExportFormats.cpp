@@ -48,10 +48,7 @@ class SavedErrno {
 // Written as whole 16-bit values so that the compiler turns the loop into vector byte swaps.
 void ToPcm(unsigned char* words, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    uint16_t value = 0;
-    std::memcpy(&value, words + 2 * i, 2);
-    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
-    value = static_cast<uint16_t>((value & 0xFFF8) ^ 0x8000);  // the word's value: now the sample's
+    auto value = static_cast<uint16_t>((recording::SampleWordAt(words + 2 * i) & 0xFFF8) ^ 0x8000);  // now the sample's
     if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap16(value);
     std::memcpy(words + 2 * i, &value, 2);
   }
@@ -68,10 +65,7 @@ constexpr char EdfTransducer[] = "Quentral recording";
 // The level of each word, as recording::SampleLevel computes it: the word divided by 8.
 void ToLevels(const unsigned char* words, std::size_t count, short* levels) {
   for (std::size_t i = 0; i < count; ++i) {
-    uint16_t value = 0;
-    std::memcpy(&value, words + 2 * i, 2);
-    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
-    levels[i] = static_cast<short>(value >> 3);
+    levels[i] = static_cast<short>(recording::SampleWordAt(words + 2 * i) >> 3);
   }
 }
 

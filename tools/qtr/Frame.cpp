@@ -4,7 +4,6 @@
 // and the paint box's own painting (FramePicture.h); neither needs a display.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -36,11 +35,6 @@ struct FrameOptions {
   FramePlace Place;
   bool Svg = false;
 };
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -85,7 +79,7 @@ int64_t OffsetAt(double seconds, int32_t dataStart) {
 int Frame(FrameOptions& o) {
   std::optional<RecordingInput> input = OpenInput(o.File);
   if (!input) return ExitFileProblem;
-  if (RefuseOutputOverInput(o.Out, *input)) return ExitFileProblem;
+  if (RefuseOutputOverInput(o.Out, *input, "is the recording itself")) return ExitFileProblem;
   if (!o.At.empty()) o.Place.Offset = OffsetAt(*ParseTime(o.At), input->DataStart);
   const std::optional<FramePicture> picture = DrawFrame(*input, o.Place);
   if (!picture) return ExitFileProblem;
@@ -107,14 +101,9 @@ void AddFrameCommand(CLI::App& app, Run& run) {
   command->add_option("--program", options->Program, "The viewer that draws it (default: " + names.front() + ")")
       ->check(CLI::IsMember(names));
   command->add_option("--time", options->Time, TimeHelp());
-  const CLI::Validator isTime(
-      [](const std::string& text) {
-        return ParseTime(text) ? std::string() : "'" + text + "' is not a time: seconds or [[hh:]mm:]ss[.mmm]";
-      },
-      "TIME");
   CLI::Option* at =
       command->add_option("--at", options->At, "The frame that starts this far into the sample data: seconds or [[hh:]mm:]ss[.mmm]")
-          ->check(isTime);
+          ->check(TimeValidator());
   CLI::Option* offset = command->add_option("--offset", options->Offset, "The frame that starts at this byte of the file")
                             ->check(CLI::Range(int64_t{0}, int64_t{recording::MaxFileSize}));
   at->excludes(offset);
@@ -124,7 +113,7 @@ void AddFrameCommand(CLI::App& app, Run& run) {
   command->add_flag("--force", options->Force, "Replace an existing OUT");
   command->callback([&run, options, offset] {
     FrameOptions& o = *options;
-    const std::string extension = Lower(o.Out);
+    const std::string extension = Lowercase(o.Out);
     if (!EndsWith(extension, ".png") && !EndsWith(extension, ".svg"))
       throw CLI::ValidationError("--output", "'" + o.Out + "' ends neither in .png nor in .svg");
     o.Svg = EndsWith(extension, ".svg");
@@ -152,7 +141,7 @@ struct ThumbnailOptions {
 int Thumbnail(const ThumbnailOptions& o) {
   std::optional<RecordingInput> input = OpenInput(o.File);
   if (!input) return ExitFileProblem;
-  if (RefuseOutputOverInput(o.Out, *input)) return ExitFileProblem;
+  if (RefuseOutputOverInput(o.Out, *input, "is the recording itself")) return ExitFileProblem;
   const platform::Program& program = *programs::Programs().front();
   const FramePlace first{.Program = &program, .TimeRow = ThumbnailTimeRow(program, *input), .Offset = std::nullopt};
   const std::optional<FramePicture> picture = DrawFrame(*input, first);

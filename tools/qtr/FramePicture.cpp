@@ -1,18 +1,16 @@
 // Drawing a frame with a viewer's own forms, and writing it out. The forms are created under a
-// headless peer, as viewer-script does, with a canvas recorder in place of the window's paint
+// headless peer (platform::HeadlessProgram, as viewer-script's), with a canvas recorder in place of the window's paint
 // box; the recorded operations are then painted by platform/qt's paint box painting, in the
 // picture module (PictureModule.h), onto an image (PNG), an SVG generator or a reduced image
 // (thumbnail). No window and no display are involved.
 #include "tools/qtr/FramePicture.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 
-#include "platform/Application.h"
+#include "platform/Headless.h"
 #include "recording/FrameRenderer.h"
 #include "recording/RecordingFormat.h"
 #include "recording/SafeWrite.h"
@@ -37,28 +35,6 @@ std::string SecondsOf(int64_t bytes) {
   return text;
 }
 
-// A program's forms made headless for the life of this object; the application is left without
-// forms and with its headless realisation afterwards.
-class HeadlessForms {
- public:
-  explicit HeadlessForms(const platform::Program& program) {
-    platform::Application().DestroyForms();
-    platform::Application().SetPeer(&peer_);
-    view_ = program.CreateForms();
-  }
-  ~HeadlessForms() {
-    platform::Application().DestroyForms();
-    platform::Application().SetPeer(nullptr);
-  }
-  HeadlessForms(const HeadlessForms&) = delete;
-  HeadlessForms& operator=(const HeadlessForms&) = delete;
-  const platform::MainFormView& View() const { return view_; }
-
- private:
-  platform::HeadlessPeer peer_;
-  platform::MainFormView view_;
-};
-
 // Why the program refuses the recording at that time per frame, as File > Open decides it;
 // nothing when it accepts it.
 std::optional<std::string> Refusal(const platform::Program& program, const platform::TimePerFrame& time, const RecordingInput& input) {
@@ -69,22 +45,22 @@ std::optional<std::string> Refusal(const platform::Program& program, const platf
          " needs at least " + Thousands(smallest) + " bytes, the file has " + Thousands(input.FileSize);
 }
 
-// Writes `out` through `write`, which is given the new file's descriptor and returns 0 or an
-// errno value.
-int WriteThroughDescriptor(const std::string& out, bool replace, const std::function<int(int)>& write) {
+// Writes `out` through one job of the picture module, loaded here, which paints `picture` into
+// the new file's descriptor and returns 0 or an errno value.
+int WriteWithModule(const FramePicture& picture, const std::string& out, bool replace,
+                    const std::function<int(const PictureModule&, const platform::qt::ShownPicture&, int)>& job) {
+  const PictureModule* module = LoadPictureModule();
+  if (module == nullptr) return ExitFileProblem;
+  const platform::qt::ShownPicture shown{.Width = picture.Width, .Height = picture.Height, .Background = picture.Background, .Ops = picture.Ops};
   const recording::WriteOutcome outcome =
       recording::WriteFileSafely(out, {.ReplaceExisting = replace}, [&](const recording::NewFile& file) {
-        const int error = write(file.Descriptor());
+        const int error = job(*module, shown, file.Descriptor());
         errno = error;
         return error == 0;
       });
   if (outcome) return ExitOk;
   Report(out, outcome.Error == recording::WriteError::Exists ? "exists (--force replaces it)" : outcome.Reason());
   return ExitFileProblem;
-}
-
-platform::qt::ShownPicture Shown(const FramePicture& picture) {
-  return {.Width = picture.Width, .Height = picture.Height, .Background = picture.Background, .Ops = picture.Ops};
 }
 
 }  // namespace
@@ -121,9 +97,9 @@ std::optional<FramePicture> DrawFrame(RecordingInput& input, const FramePlace& p
     }
   }
 
-  HeadlessForms forms(program);
+  platform::CanvasRecorder recorder;  // outlives the forms that draw on it
+  const platform::HeadlessProgram forms(program);
   const platform::MainFormView& view = forms.View();
-  platform::CanvasRecorder recorder;
   view.PaintBox->Canvas.Sink = &recorder;
   recording::ViewerState& state = *view.State;
   state.FileName = input.Path;
@@ -166,34 +142,21 @@ std::size_t ThumbnailTimeRow(const platform::Program& program, const RecordingIn
 }
 
 int WritePng(const FramePicture& picture, double scale, const std::string& out, bool replace) {
-  const PictureModule* module = LoadPictureModule();
-  if (module == nullptr) return ExitFileProblem;
-  const platform::qt::ShownPicture shown = Shown(picture);
-  return WriteThroughDescriptor(out, replace, [&](int descriptor) { return module->WritePng(&shown, scale, descriptor); });
+  return WriteWithModule(picture, out, replace, [scale](const PictureModule& module, const platform::qt::ShownPicture& shown, int descriptor) {
+    return module.WritePng(&shown, scale, descriptor);
+  });
 }
 
 int WriteSvg(const FramePicture& picture, double scale, const std::string& out, bool replace) {
-  const PictureModule* module = LoadPictureModule();
-  if (module == nullptr) return ExitFileProblem;
-  const platform::qt::ShownPicture shown = Shown(picture);
-  return WriteThroughDescriptor(out, replace, [&](int descriptor) { return module->WriteSvg(&shown, scale, descriptor); });
+  return WriteWithModule(picture, out, replace, [scale](const PictureModule& module, const platform::qt::ShownPicture& shown, int descriptor) {
+    return module.WriteSvg(&shown, scale, descriptor);
+  });
 }
 
 int WriteThumbnail(const FramePicture& picture, int size, const std::string& out) {
-  const PictureModule* module = LoadPictureModule();
-  if (module == nullptr) return ExitFileProblem;
-  const platform::qt::ShownPicture shown = Shown(picture);
-  return WriteThroughDescriptor(out, true, [&](int descriptor) { return module->WriteThumbnail(&shown, size, descriptor); });
-}
-
-bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input) {
-  struct stat target {};
-  struct stat source {};
-  if (input.File == nullptr || ::fstat(::fileno(input.File), &source) != 0) return false;
-  if (::stat(recording::ResolveWriteTarget(out).c_str(), &target) != 0) return false;
-  if (target.st_dev != source.st_dev || target.st_ino != source.st_ino) return false;
-  Report(out, "is the recording itself");
-  return true;
+  return WriteWithModule(picture, out, true, [size](const PictureModule& module, const platform::qt::ShownPicture& shown, int descriptor) {
+    return module.WriteThumbnail(&shown, size, descriptor);
+  });
 }
 
 }  // namespace qtr

@@ -55,7 +55,4 @@ int WriteSvg(const FramePicture& picture, double scale, const std::string& out, 
 // The picture reduced to fit `size` x `size` pixels, as PNG; replaces an existing `out`.
 int WriteThumbnail(const FramePicture& picture, int size, const std::string& out);
 
-// True when `out` names the file `input` was opened from (also through a link); reports it.
-bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input);
-
 }  // namespace qtr

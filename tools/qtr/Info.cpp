@@ -2,11 +2,9 @@
 // would accept it, as aligned text or (--json) one JSON document for all the files.
 //
 // Quick over many files: a file is opened as the viewers open one (never blocking, refusing what
-// is not a regular file or is larger than 2,147,483,647 bytes), its size taken from the system
-// and its 92 header bytes read with one call; nothing more is read. The text goes out through one
+// is not a regular file or is larger than 2,147,483,647 bytes), without a stream: its size taken
+// from the system and its 92 header bytes read with one call; nothing more is read. The text goes out through one
 // buffer for all the files.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -20,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "programs/ProgramRegistry.h"
@@ -48,39 +47,27 @@ struct Facts {
 // recording::ReadFileHeader does); on failure the reason, as the viewers' opening gives it.
 bool ReadFacts(const std::string& path, Facts& facts, std::string& why) {
   recording::RecordingStream::Refusal refusal;
-  // O_NONBLOCK: a FIFO without a writer must not hold the listing up; it is refused below.
-  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = recording::RecordingStream::OpenDescriptor(path, refusal, &facts.Size);
   if (fd < 0) {
-    refusal.Errno = path.empty() ? ENOENT : errno;
     why = refusal.Reason();
     return false;
   }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) refusal.Errno = errno;
-  refusal.NotRegular = ok && !S_ISREG(st.st_mode);
-  refusal.TooLarge = ok && !refusal.NotRegular && st.st_size > recording::MaxFileSize;
-  ok = ok && !refusal.NotRegular && !refusal.TooLarge;
-  if (ok) {
-    facts.Size = st.st_size;
-    facts.Header = {};
-    auto* bytes = reinterpret_cast<unsigned char*>(&facts.Header);
-    std::size_t got = 0;
-    while (got < sizeof facts.Header) {
-      const ssize_t n = ::pread(fd, bytes + got, sizeof facts.Header - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
-        ::close(fd);
-        return false;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+  facts.Header = {};
+  auto* bytes = reinterpret_cast<unsigned char*>(&facts.Header);
+  std::size_t got = 0;
+  while (got < sizeof facts.Header) {
+    const ssize_t n = ::pread(fd, bytes + got, sizeof facts.Header - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::string("cannot be read: ") + std::strerror(errno);
+      ::close(fd);
+      return false;
     }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (!ok) why = refusal.Reason();
-  return ok;
+  return true;
 }
 
 // The values shown for one file.
@@ -100,13 +87,6 @@ Values ValuesOf(const Facts& facts) {
   v.Milliseconds = v.DataBytes * 1000 / BytesPerSecond;
   v.Estimate = recording::RecordLengthEstimate(v.DataEnd);
   return v;
-}
-
-// A text field up to its first NUL.
-template <std::size_t N>
-std::string_view FieldText(const std::array<unsigned char, N>& field) {
-  const auto* begin = reinterpret_cast<const char*>(field.data());
-  return {begin, static_cast<std::size_t>(std::find(field.begin(), field.end(), 0) - field.begin())};
 }
 
 // --- text ---
@@ -189,21 +169,16 @@ class TextLayout {
     out += fixed_[Size];
     AppendNumber(out, facts.Size);
     out += " bytes\n";
-    out += fixed_[Title];
-    AppendLatin1(out, FieldText(h.TitleText));
-    out += '\n';
-    out += fixed_[Info1];
-    AppendLatin1(out, FieldText(h.InfoText1));
-    out += '\n';
-    out += fixed_[Info2];
-    AppendLatin1(out, FieldText(h.InfoText2));
-    out += '\n';
-    out += fixed_[Info3];
-    AppendLatin1(out, FieldText(h.InfoText3));
-    out += '\n';
-    out += fixed_[Signature];
-    AppendLatin1(out, FieldText(h.Signature));
-    out += '\n';
+    const std::pair<Label, std::string_view> texts[] = {{Title, recording::TextOf(h.TitleText)},
+                                                        {Info1, recording::TextOf(h.InfoText1)},
+                                                        {Info2, recording::TextOf(h.InfoText2)},
+                                                        {Info3, recording::TextOf(h.InfoText3)},
+                                                        {Signature, recording::TextOf(h.Signature)}};
+    for (const auto& [label, text] : texts) {
+      out += fixed_[label];
+      AppendLatin1(out, text);
+      out += '\n';
+    }
     out += fixed_[SignatureTest];
     out += recording::SignatureAccepted(h) ? "passes\n" : "fails\n";
     out += fixed_[DataEnd];
@@ -259,11 +234,11 @@ Json JsonOf(const std::string& path, const Facts& facts) {
   return Json{
       {"path", path},
       {"size", facts.Size},
-      {"title", text(FieldText(h.TitleText))},
-      {"info_text_1", text(FieldText(h.InfoText1))},
-      {"info_text_2", text(FieldText(h.InfoText2))},
-      {"info_text_3", text(FieldText(h.InfoText3))},
-      {"signature", text(FieldText(h.Signature))},
+      {"title", text(recording::TextOf(h.TitleText))},
+      {"info_text_1", text(recording::TextOf(h.InfoText1))},
+      {"info_text_2", text(recording::TextOf(h.InfoText2))},
+      {"info_text_3", text(recording::TextOf(h.InfoText3))},
+      {"signature", text(recording::TextOf(h.Signature))},
       {"signature_accepted", recording::SignatureAccepted(h)},
       {"data_end", v.DataEnd},
       {"sample_words", v.SampleWords},

@@ -1,5 +1,7 @@
 #include "tools/qtr/Input.h"
 
+#include "recording/SaveCopy.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,27 @@ std::optional<double> ParseTime(const std::string& text) {
     seconds = seconds * 60 + value;
   }
   return seconds;
+}
+
+CLI::Validator TimeValidator() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        if (ParseTime(text)) return {};
+        return "'" + text + "' is not a time: seconds (12.5) or [[hh:]mm:]ss[.mmm] (1:02:03.250)";
+      },
+      "TIME");
+}
+
+std::string Lowercase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input, const std::string& why) {
+  if (!recording::IsSameFile(input.File, out)) return false;
+  Report(out, why);
+  return true;
 }
 
 std::string Latin1ToUtf8(const std::string& bytes) {

@@ -3,6 +3,7 @@
 // line on standard error for each problem, and times given on the command line.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,16 @@ void Report(const std::string& path, const std::string& why);
 // A time on the command line: seconds ("12.5") or "[[hh:]mm:]ss[.mmm]" ("1:02:03.250").
 // Nothing for anything else, a negative time included.
 std::optional<double> ParseTime(const std::string& text);
+
+// A CLI11 check of a time on the command line (ParseTime), so that a bad one is a usage error.
+CLI::Validator TimeValidator();
+
+// `text` with its ASCII letters in lower case (file name extensions, format names).
+std::string Lowercase(std::string text);
+
+// Reports `why` about `out` and returns true when `out` names the file `input` reads (by any
+// path, symbolic or hard link): no output may be written over its own input.
+bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input, const std::string& why);
 
 // A text of the header (Latin-1 bytes up to the first NUL) as UTF-8.
 std::string Latin1ToUtf8(const std::string& bytes);
