@@ -79,7 +79,7 @@ int RecordingStream::OpenDescriptor(const std::string& path, Refusal& refusal, i
 
 RecordingStream RecordingStream::Open(const std::string& path, Refusal* refusal) {
   RecordingStream stream;
-  Refusal ignored;
+  Refusal ignored{};
   Refusal& why = refusal != nullptr ? *refusal : ignored;
   const int fd = OpenDescriptor(path, why);
   if (fd < 0) return stream;
