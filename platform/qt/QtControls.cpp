@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <functional>
@@ -77,13 +80,42 @@ QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRa
   return picture;
 }
 
+namespace {
+
+// A program icon drawn from its SVG at the size asked for, when it is asked for: a platform that
+// shows no window icons (the offscreen platform, Wayland shells, which take the desktop entry's)
+// never draws it, and an X11 window manager gets each size Qt hands it drawn sharp, none drawn
+// ahead for nothing. A mode other than Normal is the style's rendering of the Normal picture.
+class ResourceIconEngine final : public QIconEngine {
+ public:
+  explicit ResourceIconEngine(std::string name) : name_(std::move(name)) {}
+  QIconEngine* clone() const override { return new ResourceIconEngine(name_); }
+  bool isNull() override { return false; }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return InMode(ResourcePicture(name_, size), mode); }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
+    painter->drawPixmap(rect, InMode(ResourcePicture(name_, rect.size(), ratio), mode));
+  }
+
+ private:
+  static QPixmap InMode(const QPixmap& picture, QIcon::Mode mode) {
+    if (mode == QIcon::Normal || picture.isNull()) return picture;
+    QStyleOption option;
+    option.palette = QGuiApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, picture, &option);
+  }
+
+  std::string name_;
+};
+
+}  // namespace
+
 QIcon ResourceIcon(const std::string& name) {
+  if (name.empty()) return {};
+  if (QFile::exists(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"))) return QIcon(new ResourceIconEngine(name));
   const QPixmap picture = ResourcePicture(name);
-  if (picture.isNull()) return {};
-  if (!QFile::exists(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"))) return QIcon(picture);
-  QIcon icon;
-  for (const int side : {16, 22, 24, 32, 48, 64, 96, 128, 256}) icon.addPixmap(ResourcePicture(name, QSize(side, side)));
-  return icon;
+  return picture.isNull() ? QIcon() : QIcon(picture);
 }
 
 QFont FormFont() {

@@ -41,8 +41,9 @@ QString EscapedLine(const QString& text);
 // null pixmap when there is neither.
 QPixmap ResourcePicture(const std::string& name, QSize size = {}, qreal devicePixelRatio = 1);
 
-// The program icon of a resource name: its SVG drawn at the usual icon sizes (a window manager
-// takes the size it shows, a high-density screen twice that), or its PNG; null for neither.
+// The program icon of a resource name: its SVG, drawn by ResourcePicture at each size asked for
+// when it is asked for (a window manager takes the size it shows, a high-density screen twice
+// that), or its PNG; null for neither.
 QIcon ResourceIcon(const std::string& name);
 
 // The font of the forms' design: an 11-pixel sans serif.
