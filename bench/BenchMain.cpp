@@ -1,18 +1,20 @@
 // qtr-bench: runs the rows and prints one table.
 //
 //   qtr-bench --small=SMALL.qtr --large=LARGE.qtr [--viewer-script=PATH] [--repetitions=N]
-//             [--pairs-file=ROWS.tsv] [--pairs=N]
+//             [--pairs-file=ROWS.tsv] [--pairs=N] [--display=:N]
 //             [--min-time=SECONDS] [--benchmark_...]
 //
 // The recordings are made by scripts/bench (`qtr synth`). Google Benchmark's own flags pass
 // through, for instance --benchmark_filter=render to run some rows only. Repetitions of all rows
 // are interleaved in random order, so a change of load on the machine falls on both sides of a
-// ratio alike. --pairs-file=ROWS.tsv adds whole commands against their floors (ProcessPairs.h),
-// --pairs=N pairs of each. A missed target prints MISSED; the table ends with the count of
+// ratio alike. --pairs-file=ROWS.tsv adds whole commands against their floors (ProcessPairs.h):
+// each viewer's start, then the rows of the file; --pairs=N pairs of each; --display=:N runs
+// the starts on that X server instead of the environment's platform. A missed target prints MISSED; the table ends with the count of
 // targets met, and the exit status is 1 only when a row failed to run.
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +60,7 @@ namespace {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "qtr-bench: " << why << "\n"
             << "usage: qtr-bench --small=SMALL.qtr --large=LARGE.qtr [--viewer-script=PATH] [--repetitions=N]\n"
-            << "                 [--min-time=SECONDS] [--pairs-file=ROWS.tsv] [--pairs=N] [--benchmark_...]\n";
+            << "                 [--min-time=SECONDS] [--pairs-file=ROWS.tsv] [--pairs=N] [--display=:N] [--benchmark_...]\n";
   std::exit(2);
 }
 
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   inputs.PeakRss = QTR_PEAK_RSS;
   bench::RowSettings settings;
   std::string pairsFile;
+  std::string display;
   int pairs = 7;
   std::vector<char*> passed = {argv[0]};
   std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
       inputs.Large = value;
     } else if (TakeValue(arg, "viewer-script", value)) {
       inputs.ViewerScript = value;
+    } else if (TakeValue(arg, "display", value)) {
+      display = value;
     } else if (TakeValue(arg, "pairs-file", value)) {
       pairsFile = value;
     } else if (TakeValue(arg, "pairs", value)) {
@@ -128,10 +133,26 @@ int main(int argc, char** argv) {
   bench::Tally tally;
   table.PrintTable(std::cout, inputs, settings, withDraw, tally);
   benchmark::Shutdown();
+  // The whole commands: the start of each viewer, then the rows of the pairs file.
+  std::vector<bench::CommandPair> commands;
+  std::string unreadable;
   if (!pairsFile.empty()) {
+    commands = bench::StartUpPairs(inputs.Small, display);
+    try {
+      const std::vector<bench::CommandPair> fromFile = bench::ReadCommandPairs(pairsFile);
+      commands.insert(commands.end(), fromFile.begin(), fromFile.end());
+    } catch (const std::exception& e) {
+      unreadable = e.what();
+    }
+  }
+  if (!commands.empty() || !unreadable.empty()) {
     std::cout << "\n5. Whole commands, process start to exit, each against its floor, in turn (" << pairs
               << " pairs after a warm-up; median and range of the pair ratios)\n";
-    bench::RunProcessPairs(pairsFile, pairs, std::cout, tally);
+    bench::RunProcessPairs(commands, pairs, std::cout, tally);
+    if (!unreadable.empty()) {
+      std::cout << "   not run: " << unreadable << "\n";
+      ++tally.Failed;
+    }
   }
   std::cout << "\ntargets met: " << tally.Met << " of " << tally.Targets;
   if (tally.Failed > 0) std::cout << "; rows FAILED: " << tally.Failed;
@@ -141,4 +162,5 @@ int main(int argc, char** argv) {
 
 #ifndef QTR_BENCH_WITH_QT
 bool bench::RegisterDrawRows(const Inputs&, const RowSettings&) { return false; }
+std::vector<bench::CommandPair> bench::StartUpPairs(const std::string&, const std::string&) { return {}; }
 #endif

@@ -25,15 +25,7 @@
 namespace bench {
 namespace {
 
-struct Row {
-  std::string Name;
-  std::optional<double> Target;
-  std::string A;
-  std::string B;
-  std::string Before;
-};
-
-// Runs `command` through the shell with its output thrown away; the wall time in seconds, or
+// Runs `command` through the shell with both its outputs thrown away; the wall time in seconds, or
 // nothing when it could not be run or exited with a non-zero status.
 std::optional<double> Timed(const std::string& command) {
   std::fflush(nullptr);  // the child must not write out the table's buffered lines again
@@ -41,7 +33,9 @@ std::optional<double> Timed(const std::string& command) {
   const pid_t child = ::fork();
   if (child < 0) return std::nullopt;
   if (child == 0) {
+    // What the commands print is no part of the table (Qt's warnings on standard error neither).
     std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -52,7 +46,7 @@ std::optional<double> Timed(const std::string& command) {
   return wall.count();
 }
 
-bool Prepare(const Row& row) {
+bool Prepare(const CommandPair& row) {
   if (row.Before.empty()) return true;
   std::fflush(nullptr);
   return std::system(row.Before.c_str()) == 0;
@@ -73,10 +67,12 @@ std::string Seconds(double s) {
   return text;
 }
 
-std::vector<Row> ReadRows(const std::string& path) {
+}  // namespace
+
+std::vector<CommandPair> ReadCommandPairs(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<Row> rows;
+  std::vector<CommandPair> rows;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -85,28 +81,18 @@ std::vector<Row> ReadRows(const std::string& path) {
     std::string field;
     while (std::getline(split, field, '\t')) fields.push_back(field);
     if (fields.size() < 4) throw std::runtime_error("a row needs name, target, A and B: " + line);
-    Row row{fields[0], std::nullopt, fields[2], fields[3], fields.size() > 4 ? fields[4] : std::string()};
+    CommandPair row{fields[0], std::nullopt, fields[2], fields[3], fields.size() > 4 ? fields[4] : std::string()};
     if (fields[1] != "-") row.Target = std::stod(fields[1]);
     rows.push_back(row);
   }
   return rows;
 }
 
-}  // namespace
-
-void RunProcessPairs(const std::string& rowsFile, int pairs, std::ostream& out, Tally& tally) {
-  std::vector<Row> rows;
-  try {
-    rows = ReadRows(rowsFile);
-  } catch (const std::exception& e) {
-    out << "   not run: " << e.what() << "\n";
-    ++tally.Failed;
-    return;
-  }
+void RunProcessPairs(const std::vector<CommandPair>& rows, int pairs, std::ostream& out, Tally& tally) {
   char line[256];
   std::snprintf(line, sizeof line, "   %-30s %10s %10s %7s %12s\n", "A against its floor B", "A", "B", "A/B", "min-max");
   out << line;
-  for (const Row& row : rows) {
+  for (const CommandPair& row : rows) {
     std::vector<double> a;
     std::vector<double> b;
     std::vector<double> ratios;

@@ -416,12 +416,33 @@ QString ApplicationTitle() {
 
 }  // namespace
 
+// Ends the event loop, status 0, at the first paint once armed: the loop ends when the event
+// being handled (the painting of the window and its flush to the screen) is done.
+class QuitAfterPaint final : public QObject {
+ public:
+  void Arm() { armed_ = true; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (armed_ && event->type() == QEvent::Paint) {
+      armed_ = false;
+      QCoreApplication::exit(0);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool armed_ = false;
+};
+
 QtApplicationPeer::QtApplicationPeer() {
   // The program ends when the main form closes or File > Exit terminates it, not when Qt sees
   // its last visible window go.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   started_.setSingleShot(true);
   QObject::connect(&started_, &QTimer::timeout, [this] {
+    // Armed before the start's work: whatever is painted from here on shows it done.
+    if (quitWhenShown_) quitWhenShown_->Arm();
     if (whenStarted_) Dispatch(std::exchange(whenStarted_, nullptr));
   });
 }
@@ -490,8 +511,16 @@ std::optional<std::string> DroppedFile(const QMimeData& data) {
 void QtApplicationPeer::Run(Form& mainForm) {
   if (!Application().Title.empty()) QCoreApplication::setApplicationName(Latin1(Application().Title));
   QWidget* window = WindowOf(mainForm);
+  // For measuring the start (the benchmarks' start-up rows): with QTR_QUIT_WHEN_SHOWN in the
+  // environment the program ends, status 0, as soon as the window has been painted after the
+  // start's work (the file named on the command line opened and its first frame drawn). The
+  // filter sees every event of the application, so it exists only then.
+  if (qEnvironmentVariableIsSet("QTR_QUIT_WHEN_SHOWN")) {
+    quitWhenShown_ = std::make_unique<QuitAfterPaint>();
+    QCoreApplication::instance()->installEventFilter(quitWhenShown_.get());
+  }
   window->show();
-  if (whenStarted_) started_.start(0);
+  if (whenStarted_ || quitWhenShown_) started_.start(0);
   QApplication::exec();
 }
 

@@ -22,6 +22,8 @@ class QMimeData;
 
 namespace platform::qt {
 
+class QuitAfterPaint;
+
 // The file dialog's name filters from a model filter "description|pattern|description|pattern":
 // "description (patterns)" with ';'-separated patterns as Qt's space-separated ones, and "*.*"
 // as "*" (every file, as it means on the platform being reproduced). An incomplete last pair is
@@ -72,6 +74,7 @@ class QtApplicationPeer : public ApplicationPeer {
   std::function<void(const std::string&)> openNamedFile_;
   std::optional<QString> lastFolder_;  // of the file last chosen in a file dialog
   QTimer started_;  // fires on the event loop's first turn
+  std::unique_ptr<QuitAfterPaint> quitWhenShown_;  // for measuring the start; see Run
 };
 
 // The file a drop hands over: the first of the dropped URLs, when it is a local file (in the

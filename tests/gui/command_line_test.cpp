@@ -1,11 +1,13 @@
 // The programs' command lines: --help and --version answer on standard output with status 0,
 // and an unknown option or a second file gets the usage on standard error with status 2, all
 // without a window (the built programs run as processes with no display, where a window could
-// not open); and the reading of a command line into Qt's options and the file to open.
+// not open); the reading of a command line into Qt's options and the file to open; and the
+// start ending by itself once painted, for measuring it.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -136,5 +138,39 @@ TEST(CommandLineReading, QtOptionsGoToQtAndTheRestIsTheFile) {
     if (c.What != Ask::Run) continue;
     EXPECT_EQ(line.QtOptions, c.QtOptions);
     EXPECT_EQ(line.Operands, c.Operands);
+  }
+}
+
+// The benchmarks time a start as far as the window painted with what the start asked for: with
+// QTR_QUIT_WHEN_SHOWN in the environment the program ends there by itself, status 0, also when
+// the start shows a message (a file that is not a recording) instead of a frame.
+TEST(QuitWhenShown, EndsTheProgramOnceTheStartIsPainted) {
+  testing_support::TempFolder folder;
+  testing_support::RecordingSpec spec;
+  spec.FileSize = 92 + 88200 * 3 + 32;
+  const std::string recording = testing_support::WriteRecording(folder.File("take.qtr"), spec);
+  const std::string notARecording = folder.File("notes.txt");
+  std::FILE* notes = std::fopen(notARecording.c_str(), "wb");
+  ASSERT_NE(notes, nullptr);
+  std::fputs("not a recording\n", notes);
+  std::fclose(notes);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("QTR_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+  for (const platform::Program* program : testing_support::AllPrograms()) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {recording}, {notARecording}}) {
+      SCOPED_TRACE(std::string(program->Name) + (arguments.empty() ? "" : " " + arguments.front()));
+      QStringList words;
+      for (const std::string& argument : arguments) words.append(QString::fromStdString(argument));
+      QProcess process;
+      process.setProcessEnvironment(environment);
+      process.start(QStringLiteral(QTR_PROGRAM_DIR "/") + QString::fromLatin1(program->Name.data(), static_cast<qsizetype>(program->Name.size())),
+                    words);
+      const bool ended = process.waitForFinished(60000);
+      if (!ended) process.kill();
+      ASSERT_TRUE(ended) << "still running after a minute";
+      EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
   }
 }
