@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "recording/RecordingFormat.h"
 
@@ -36,6 +37,25 @@ constexpr bool DivisionByTenIsExact() {
 }
 static_assert(DivisionByTenIsExact(), "level div 10 must equal the single-precision quotient");
 
+// The points of `count` columns from `sample` on, `step` bytes apart, the first at x = `left`.
+// `step` is a std::size_t, or a compile-time constant where the words lie next to each other
+// (ColumnStep 2), so that they are loaded as whole vectors rather than one by one.
+template <class Step>
+void ComputeColumns(const unsigned char* sample, Step step, int32_t count, Point* point, int32_t left, const ViewerState& state,
+                    bool divisorIsTen) {
+  const int32_t baseline = state.PlotBaseline + state.LevelOffset;
+  if (divisorIsTen) {
+    for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
+      const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
+      *point = {left + k, baseline - level / 10};
+    }
+    return;
+  }
+  for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
+    const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
+    *point = {left + k, baseline - static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor)};
+  }
+}
 
 }  // namespace
 
@@ -94,12 +114,10 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
       const int32_t computed = std::min(columnsPerPass, FrameColumns - column);
       const unsigned char* sample = chunks + static_cast<std::size_t>(pass) * chunkSize;
       Point* point = FramePoints.data() + column;
-      for (int32_t k = 0; k < computed; ++k, sample += step, ++point) {
-        const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
-        const int32_t quotient = divisorIsTen ? level / 10 : static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor);
-        const int32_t scaled = quotient - state.LevelOffset;
-        *point = {state.PlotLeft + column + k, state.PlotBaseline - scaled};
-      }
+      if (step == 2)
+        ComputeColumns(sample, std::integral_constant<std::size_t, 2>(), computed, point, state.PlotLeft + column, state, divisorIsTen);
+      else
+        ComputeColumns(sample, step, computed, point, state.PlotLeft + column, state, divisorIsTen);
       column += columnsPerPass;
       if (column >= FrameColumns) {
         column = 0;
