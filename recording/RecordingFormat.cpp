@@ -98,7 +98,7 @@ RecordingStream RecordingStream::Open(const std::string& path, Refusal* refusal)
   }
   // The buffer is given before any read, as setvbuf requires. Without memory for it, or should
   // setvbuf refuse, the stream keeps stdio's own buffer: slower, the same bytes.
-  stream.buffer_.reset(new (std::nothrow) char[StreamBufferSize]);
+  stream.buffer_.reset(static_cast<char*>(std::aligned_alloc(StreamBufferAlignment, StreamBufferSize)));
   if (stream.buffer_ && std::setvbuf(stream.file_, stream.buffer_.get(), _IOFBF, StreamBufferSize) != 0) stream.buffer_.reset();
   return stream;
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -111,6 +112,10 @@ RecordLength RecordLengthEstimate(int32_t DataEnd);
 // 576 of them); a buffer of several chunks lets one system call serve about seven of them
 // instead of two calls for every chunk, as stdio's own buffer of a file block would.
 inline constexpr std::size_t StreamBufferSize = std::size_t{64} * 1024;
+// It starts on a page boundary, as the file's cached pages do, so that the kernel's copies of
+// them into it do not depend on where the heap happened to put it.
+inline constexpr std::size_t StreamBufferAlignment = 4096;
+static_assert(StreamBufferSize % StreamBufferAlignment == 0, "aligned_alloc takes whole multiples of the alignment");
 
 // An open recording: a buffered standard stream opened for reading ("rb") that owns its stream
 // buffer of StreamBufferSize and closes both when it goes. Used wherever a FILE* is (the
@@ -154,8 +159,11 @@ class RecordingStream {
   int Close();
 
  private:
+  struct ReleaseBuffer {
+    void operator()(char* buffer) const { std::free(buffer); }  // it comes from std::aligned_alloc
+  };
   std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;  // given to stdio; released only after fclose
+  std::unique_ptr<char, ReleaseBuffer> buffer_;  // given to stdio; released only after fclose
 };
 
 }  // namespace recording
