@@ -115,14 +115,10 @@ void AppendEscaped(std::string& out, unsigned char c) {
 void AppendLatin1(std::string& out, std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
       AppendEscaped(out, c);
-    } else if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    else
+      AppendLatin1AsUtf8(out, c);
   }
 }
 

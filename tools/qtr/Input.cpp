@@ -85,16 +85,18 @@ bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input, 
   return true;
 }
 
+void AppendLatin1AsUtf8(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 std::string Latin1ToUtf8(const std::string& bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (const unsigned char c : bytes) AppendLatin1AsUtf8(out, c);
   return out;
 }
 

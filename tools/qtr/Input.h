@@ -43,6 +43,9 @@ std::string Lowercase(std::string text);
 // path, symbolic or hard link): no output may be written over its own input.
 bool RefuseOutputOverInput(const std::string& out, const RecordingInput& input, const std::string& why);
 
+// One Latin-1 character appended to `out` as UTF-8 (one byte below 0x80, two from there on).
+void AppendLatin1AsUtf8(std::string& out, unsigned char c);
+
 // A text of the header (Latin-1 bytes up to the first NUL) as UTF-8.
 std::string Latin1ToUtf8(const std::string& bytes);
 
