@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "recording/RecordingFormat.h"
@@ -39,7 +41,8 @@ static_assert(DivisionByTenIsExact(), "level div 10 must equal the single-precis
 
 // The points of `count` columns from `sample` on, `step` bytes apart, the first at x = `left`.
 // `step` is a std::size_t, or a compile-time constant where the words lie next to each other
-// (ColumnStep 2), so that they are loaded as whole vectors rather than one by one.
+// (ColumnStep 2), so that they are loaded as whole vectors rather than one by one. Each point is
+// made in place: the frame's point storage is not initialised beforehand.
 template <class Step>
 void ComputeColumns(const unsigned char* sample, Step step, int32_t count, Point* point, int32_t left, const ViewerState& state,
                     bool divisorIsTen) {
@@ -47,13 +50,13 @@ void ComputeColumns(const unsigned char* sample, Step step, int32_t count, Point
   if (divisorIsTen) {
     for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
       const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
-      *point = {left + k, baseline - level / 10};
+      std::construct_at(point, Point{left + k, baseline - level / 10});
     }
     return;
   }
   for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
     const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
-    *point = {left + k, baseline - static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor)};
+    std::construct_at(point, Point{left + k, baseline - static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor)});
   }
 }
 
@@ -76,7 +79,10 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
   // unwritten is ever read without having been read into first, and that is set below.
   std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   unsigned char* const chunks = block.data();
-  std::array<Point, FramePointsCapacity> FramePoints;
+  // FramePoints: storage for its points, not initialised either (zeroing its 5 KB took a tenth
+  // of RenderFrame's own time in a one-chunk frame); every point drawn is made first.
+  alignas(Point) std::array<std::byte, sizeof(Point) * FramePointsCapacity> pointStorage;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  Point* const FramePoints = reinterpret_cast<Point*>(pointStorage.data());
   const bool divisorIsTen = state.LevelDivisor == 10.0F;
 
   state.FrameDrawn = false;
@@ -113,7 +119,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
       // the 576th are computed (at ColumnStep 2 a chunk holds 4,401 columns); all are counted.
       const int32_t computed = std::min(columnsPerPass, FrameColumns - column);
       const unsigned char* sample = chunks + static_cast<std::size_t>(pass) * chunkSize;
-      Point* point = FramePoints.data() + column;
+      Point* point = FramePoints + column;
       if (step == 2)
         ComputeColumns(sample, std::integral_constant<std::size_t, 2>(), computed, point, state.PlotLeft + column, state, divisorIsTen);
       else
@@ -123,7 +129,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
         column = 0;
         canvas.ClearPaintBox();
         DrawFrameBorder(canvas, state);
-        canvas.DrawPolyline(std::span<const Point>(FramePoints.data(), FrameColumns));
+        canvas.DrawPolyline(std::span<const Point>(FramePoints, FrameColumns));
         afterDraw();
         state.FrameDrawn = true;
       }
