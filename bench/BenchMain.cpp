@@ -8,8 +8,9 @@
 // through, for instance --benchmark_filter=render to run some rows only. Repetitions of all rows
 // are interleaved in random order, so a change of load on the machine falls on both sides of a
 // ratio alike. --pairs-file=ROWS.tsv adds whole commands against their floors (ProcessPairs.h):
-// each viewer's start, then the rows of the file; --pairs=N pairs of each; --display=:N runs
-// the starts on that X server instead of the environment's platform. A missed target prints MISSED; the table ends with the count of
+// each viewer's start, then the rows of the file; --pairs=N at least N pairs of each (short
+// commands get more); --display=:N runs the starts on that X server instead of the
+// environment's platform. A missed target prints MISSED; the table ends with the count of
 // targets met, and the exit status is 1 only when a row failed to run.
 #include <cstdlib>
 #include <functional>
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
   }
   if (!commands.empty() || !unreadable.empty()) {
     std::cout << "\n5. Whole commands, process start to exit, each against its floor, in turn (" << pairs
-              << " pairs after a warm-up; median and range of the pair ratios)\n";
+              << " pairs or more after a warm-up, as many as fit in 4 s; median and range of the pair ratios)\n";
     bench::RunProcessPairs(commands, pairs, std::cout, tally);
     if (!unreadable.empty()) {
       std::cout << "   not run: " << unreadable << "\n";

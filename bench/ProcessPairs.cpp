@@ -3,7 +3,10 @@
 // not write, or a bare program); they run in turn, A B A B ..., after a warm-up of each, and
 // the ratio of the wall times is taken pair by pair, so that a drift of the machine falls on
 // both sides of each ratio. Each side's median and the ratios' median and range are printed
-// against the row's target.
+// against the row's target. A row of short commands (a start, qtr info) gets more pairs than
+// the least asked for, as many as fit in a few seconds: their times move by a third from run
+// to run with the scheduling of a shared machine (and of the X server), and the median of
+// more pairs moves less.
 #include "bench/ProcessPairs.h"
 
 #include <sys/resource.h>
@@ -67,6 +70,17 @@ std::string Seconds(double s) {
   return text;
 }
 
+// The pairs a row gets: at least `least`, more where a pair (as the warm-up took it) is short,
+// up to the number that fits in PairBudget seconds, and never more than MostPairs.
+constexpr double PairBudget = 4.0;
+constexpr int MostPairs = 41;
+
+int PairsFor(int least, double warmUpPair) {
+  if (warmUpPair <= 0) return least;
+  const double fit = std::min<double>(MostPairs, PairBudget / warmUpPair);
+  return std::max(least, static_cast<int>(fit));
+}
+
 }  // namespace
 
 std::vector<CommandPair> ReadCommandPairs(const std::string& path) {
@@ -90,18 +104,23 @@ std::vector<CommandPair> ReadCommandPairs(const std::string& path) {
 
 void RunProcessPairs(const std::vector<CommandPair>& rows, int pairs, std::ostream& out, Tally& tally) {
   char line[256];
-  std::snprintf(line, sizeof line, "   %-30s %10s %10s %7s %12s\n", "A against its floor B", "A", "B", "A/B", "min-max");
+  std::snprintf(line, sizeof line, "   %-30s %10s %10s %7s %12s %5s\n", "A against its floor B", "A", "B", "A/B", "min-max", "pairs");
   out << line;
   for (const CommandPair& row : rows) {
     std::vector<double> a;
     std::vector<double> b;
     std::vector<double> ratios;
     bool ok = true;
-    for (int i = -1; i < pairs && ok; ++i) {  // pair -1 is the warm-up
+    int rowPairs = pairs;
+    for (int i = -1; i < rowPairs && ok; ++i) {  // pair -1 is the warm-up
       std::optional<double> ta;
       std::optional<double> tb;
       ok = Prepare(row) && (ta = Timed(row.A)).has_value() && Prepare(row) && (tb = Timed(row.B)).has_value();
-      if (!ok || i < 0) continue;
+      if (!ok) continue;
+      if (i < 0) {
+        rowPairs = PairsFor(pairs, *ta + *tb);
+        continue;
+      }
       a.push_back(*ta);
       b.push_back(*tb);
       ratios.push_back(*ta / *tb);
@@ -124,8 +143,8 @@ void RunProcessPairs(const std::vector<CommandPair>& rows, int pairs, std::ostre
       std::snprintf(text, sizeof text, "<= %.2f %s", *row.Target, hit ? "ok" : "MISSED");
       verdict = text;
     }
-    std::snprintf(line, sizeof line, "   %-30s %10s %10s %7.2f %12s %s\n", row.Name.c_str(), Seconds(Median(a)).c_str(),
-                  Seconds(Median(b)).c_str(), ratio, range, verdict.c_str());
+    std::snprintf(line, sizeof line, "   %-30s %10s %10s %7.2f %12s %5d %s\n", row.Name.c_str(), Seconds(Median(a)).c_str(),
+                  Seconds(Median(b)).c_str(), ratio, range, rowPairs, verdict.c_str());
     out << line << std::flush;
   }
 }

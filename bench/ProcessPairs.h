@@ -33,8 +33,8 @@ std::vector<CommandPair> ReadCommandPairs(const std::string& rowsFile);
 // platform of the environment. None without the Qt realisation.
 std::vector<CommandPair> StartUpPairs(const std::string& recording, const std::string& display);
 
-// Runs `pairs` pairs of each row after a warm-up pair and prints one line per row; the targets
-// go into `tally`.
+// Runs at least `pairs` pairs of each row after a warm-up pair (more for short commands, as many
+// as fit in a few seconds) and prints one line per row; the targets go into `tally`.
 void RunProcessPairs(const std::vector<CommandPair>& rows, int pairs, std::ostream& out, Tally& tally);
 
 }  // namespace bench
