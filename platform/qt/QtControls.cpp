@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "platform/qt/QtPaintBox.h"
@@ -63,12 +64,12 @@ QString EscapedLine(const QString& text) {
   return line;
 }
 
-QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRatio) {
-  if (name.empty()) return {};
-  const QString resource = QStringLiteral(":/icons/") + Latin1(name);
-  const QString svgFile = resource + QStringLiteral(".svg");
-  if (!QFile::exists(svgFile)) return QPixmap(resource + QStringLiteral(".png"));
-  QSvgRenderer svg(svgFile);
+namespace {
+
+QString SvgFileOf(const std::string& name) { return QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"); }
+
+// A parsed SVG drawn to fill `size` (the SVG's own where empty) at `devicePixelRatio`.
+QPixmap SvgPicture(QSvgRenderer& svg, QSize size, qreal devicePixelRatio) {
   if (!svg.isValid()) return {};
   if (size.isEmpty()) size = svg.defaultSize();
   QPixmap picture(size * devicePixelRatio);
@@ -78,6 +79,16 @@ QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRa
   painter.end();
   picture.setDevicePixelRatio(devicePixelRatio);
   return picture;
+}
+
+}  // namespace
+
+QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRatio) {
+  if (name.empty()) return {};
+  const QString svgFile = SvgFileOf(name);
+  if (!QFile::exists(svgFile)) return QPixmap(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".png"));
+  QSvgRenderer svg(svgFile);
+  return SvgPicture(svg, size, devicePixelRatio);
 }
 
 namespace {
@@ -92,13 +103,20 @@ class ResourceIconEngine final : public QIconEngine {
   QIconEngine* clone() const override { return new ResourceIconEngine(name_); }
   bool isNull() override { return false; }
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return InMode(ResourcePicture(name_, size), mode); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return InMode(Picture(size, 1), mode); }
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
-    painter->drawPixmap(rect, InMode(ResourcePicture(name_, rect.size(), ratio), mode));
+    painter->drawPixmap(rect, InMode(Picture(rect.size(), ratio), mode));
   }
 
  private:
+  // The SVG is read once, when the first size is asked for (X asks for four as the window is
+  // shown), and drawn at each size from then on.
+  QPixmap Picture(QSize size, qreal ratio) {
+    if (svg_ == nullptr) svg_ = std::make_unique<QSvgRenderer>(SvgFileOf(name_));
+    return SvgPicture(*svg_, size, ratio);
+  }
+
   static QPixmap InMode(const QPixmap& picture, QIcon::Mode mode) {
     if (mode == QIcon::Normal || picture.isNull()) return picture;
     QStyleOption option;
@@ -107,13 +125,14 @@ class ResourceIconEngine final : public QIconEngine {
   }
 
   std::string name_;
+  std::unique_ptr<QSvgRenderer> svg_;
 };
 
 }  // namespace
 
 QIcon ResourceIcon(const std::string& name) {
   if (name.empty()) return {};
-  if (QFile::exists(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"))) return QIcon(new ResourceIconEngine(name));
+  if (QFile::exists(SvgFileOf(name))) return QIcon(new ResourceIconEngine(name));
   const QPixmap picture = ResourcePicture(name);
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
