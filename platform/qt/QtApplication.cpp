@@ -745,6 +745,7 @@ int RunProgram(int& argc, char** argv, const Program& program) {
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtWords.size());
   QApplication application(qtArgc, qtArgv.data());
+  UseLateIconStyle();
   int status = 0;
   {
     QtApplicationPeer peer;

@@ -12,7 +12,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -145,6 +148,62 @@ QFont FormFont() {
   // designed captions fit their controls (the radio buttons of a column overlap the next).
   font.setStretch(QFont::SemiCondensed);
   return font;
+}
+
+namespace {
+
+// The style's icon, asked of it when the icon is first drawn or measured.
+class LateStandardIcon final : public QIconEngine {
+ public:
+  LateStandardIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+  QIconEngine* clone() const override { return new LateStandardIcon(style_, which_); }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().actualSize(size, mode, state); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().pixmap(size, mode, state); }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Icon().availableSizes(mode, state); }
+
+ private:
+  const QIcon& Icon() {
+    if (!read_ && style_ != nullptr) icon_ = style_->standardIcon(which_);
+    read_ = true;
+    return icon_;
+  }
+
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  bool read_ = false;
+  QIcon icon_;
+};
+
+class LateIconStyle final : public QProxyStyle {
+ public:
+  explicit LateIconStyle(QStyle* base) : QProxyStyle(base) {}
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton && option == nullptr) return QIcon(new LateStandardIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+};
+
+}  // namespace
+
+void UseLateIconStyle() {
+  QStyle* current = QApplication::style();
+  QStyle* base = QStyleFactory::create(current->name());
+  if (base == nullptr) return;
+  // QApplication::setStyle deletes the style it replaces only when the application owns it, and
+  // the style Qt made at the start (from -style or the desktop's default) has no owner: given
+  // to the application first, it is deleted rather than left behind.
+  if (current->parent() == nullptr) current->setParent(qApp);
+  auto* late = new LateIconStyle(base);
+  late->setParent(qApp);  // the application's, as setStyle would make it
+  QApplication::setStyle(late);
+}
+
+QString ApplicationStyleName() {
+  const auto* late = dynamic_cast<const LateIconStyle*>(QApplication::style());
+  return late != nullptr && late->baseStyle() != nullptr ? late->baseStyle()->name() : QApplication::style()->name();
 }
 
 void PlaceAtDesign(QWidget* widget, const Control& model) { widget->setGeometry(model.Left, model.Top, model.Width, model.Height); }

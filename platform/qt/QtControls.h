@@ -49,6 +49,15 @@ QIcon ResourceIcon(const std::string& name);
 // The font of the forms' design: an 11-pixel sans serif.
 QFont FormFont();
 
+// Wraps the application's widget style so that the menu bar's extension button (shown only when
+// the bar is too narrow for its menus) takes its icon from the style when it first draws it,
+// not when the bar is made: the style's icon is read through Qt's image format plugins, and
+// loading their list was about 2 ms of every start. Everything else is the style's own.
+void UseLateIconStyle();
+
+// The name of the application's widget style (QStyleFactory's key), under that wrapper.
+QString ApplicationStyleName();
+
 // Puts a widget at its model's design rectangle.
 void PlaceAtDesign(QWidget* widget, const Control& model);
 

@@ -58,7 +58,7 @@ class ScrollBarStyle : public QProxyStyle {
 QStyle* SharedScrollBarStyle() {
   static QPointer<QStyle> style;
   if (style.isNull()) {
-    style = new ScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    style = new ScrollBarStyle(QStyleFactory::create(ApplicationStyleName()));
     style->setParent(qApp);
   }
   return style.data();

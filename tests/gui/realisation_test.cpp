@@ -1,9 +1,15 @@
-// The Qt realisation's own conversions: dialog filters, text lines, and the paint box's
-// picture under fills and polylines that reach far outside it.
+// The Qt realisation's own conversions: dialog filters, text lines, the paint box's picture
+// under fills and polylines that reach far outside it, and the widget style it wraps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/qt/QtApplication.h"
@@ -99,4 +105,24 @@ TEST(Realisation, AtDevicePixelRatioTwoThePictureIsSharpAndInPlace) {
   // Moved to a screen of another ratio, the picture is kept until the next command draws.
   one.Resize(size, 0xFFFFFF, 2);
   EXPECT_EQ(one.Image(), two.Image());
+}
+
+// The wrapped style hands out the menu bar's extension icon late: the icon must still be the
+// style's own picture (asked of the wrapped style, not of the wrapper again), and the scroll
+// bars' own style is still made from the style's name.
+TEST(Realisation, TheLateIconStyleKeepsTheStylesIconAndName) {
+  const QString name = QApplication::style()->name();
+  ASSERT_FALSE(name.isEmpty());
+  platform::qt::UseLateIconStyle();
+  EXPECT_EQ(platform::qt::ApplicationStyleName(), name);
+
+  QMenuBar bar;
+  const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+  ASSERT_NE(extension, nullptr);
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
+  const QIcon expected = plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  for (const int side : {16, 32}) EXPECT_EQ(extension->icon().pixmap(side).toImage(), expected.pixmap(side).toImage()) << side;
+
+  QApplication::setStyle(QStyleFactory::create(name));  // the plain style again for the other tests
+  EXPECT_EQ(platform::qt::ApplicationStyleName(), name);
 }
