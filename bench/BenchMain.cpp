@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   }
   if (!commands.empty() || !unreadable.empty()) {
     std::cout << "\n5. Whole commands, process start to exit, each against its floor, in turn (" << pairs
-              << " pairs or more after a warm-up, as many as fit in 4 s; median and range of the pair ratios)\n";
+              << " pairs or more after a warm-up, as many as fit in " << bench::PairBudgetSeconds
+              << " s; median and range of the pair ratios)\n";
     bench::RunProcessPairs(commands, pairs, std::cout, tally);
     if (!unreadable.empty()) {
       std::cout << "   not run: " << unreadable << "\n";

@@ -71,13 +71,10 @@ std::string Seconds(double s) {
 }
 
 // The pairs a row gets: at least `least`, more where a pair (as the warm-up took it) is short,
-// up to the number that fits in PairBudget seconds, and never more than MostPairs.
-constexpr double PairBudget = 4.0;
-constexpr int MostPairs = 41;
-
+// up to the number that fits in PairBudgetSeconds, and never more than MostPairs.
 int PairsFor(int least, double warmUpPair) {
   if (warmUpPair <= 0) return least;
-  const double fit = std::min<double>(MostPairs, PairBudget / warmUpPair);
+  const double fit = std::min<double>(MostPairs, PairBudgetSeconds / warmUpPair);
   return std::max(least, static_cast<int>(fit));
 }
 

@@ -33,8 +33,13 @@ std::vector<CommandPair> ReadCommandPairs(const std::string& rowsFile);
 // platform of the environment. None without the Qt realisation.
 std::vector<CommandPair> StartUpPairs(const std::string& recording, const std::string& display);
 
+// The time a row of short commands may take in pairs beyond the least asked for, and the most
+// pairs a row gets.
+inline constexpr double PairBudgetSeconds = 4.0;
+inline constexpr int MostPairs = 41;
+
 // Runs at least `pairs` pairs of each row after a warm-up pair (more for short commands, as many
-// as fit in a few seconds) and prints one line per row; the targets go into `tally`.
+// as fit in PairBudgetSeconds) and prints one line per row; the targets go into `tally`.
 void RunProcessPairs(const std::vector<CommandPair>& rows, int pairs, std::ostream& out, Tally& tally);
 
 }  // namespace bench

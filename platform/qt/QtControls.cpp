@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/qt/QtPaintBox.h"
@@ -69,7 +70,11 @@ QString EscapedLine(const QString& text) {
 
 namespace {
 
-QString SvgFileOf(const std::string& name) { return QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".svg"); }
+// The resource file of a picture name with its kind: IconFile("calvora", "svg") is
+// ":/icons/calvora.svg".
+QString IconFile(const std::string& name, const char* kind) {
+  return QStringLiteral(":/icons/") + Latin1(name) + QChar(u'.') + QLatin1String(kind);
+}
 
 // A parsed SVG drawn to fill `size` (the SVG's own where empty) at `devicePixelRatio`.
 QPixmap SvgPicture(QSvgRenderer& svg, QSize size, qreal devicePixelRatio) {
@@ -88,8 +93,8 @@ QPixmap SvgPicture(QSvgRenderer& svg, QSize size, qreal devicePixelRatio) {
 
 QPixmap ResourcePicture(const std::string& name, QSize size, qreal devicePixelRatio) {
   if (name.empty()) return {};
-  const QString svgFile = SvgFileOf(name);
-  if (!QFile::exists(svgFile)) return QPixmap(QStringLiteral(":/icons/") + Latin1(name) + QStringLiteral(".png"));
+  const QString svgFile = IconFile(name, "svg");
+  if (!QFile::exists(svgFile)) return QPixmap(IconFile(name, "png"));
   QSvgRenderer svg(svgFile);
   return SvgPicture(svg, size, devicePixelRatio);
 }
@@ -116,7 +121,7 @@ class ResourceIconEngine final : public QIconEngine {
   // The SVG is read once, when the first size is asked for (X asks for four as the window is
   // shown), and drawn at each size from then on.
   QPixmap Picture(QSize size, qreal ratio) {
-    if (svg_ == nullptr) svg_ = std::make_unique<QSvgRenderer>(SvgFileOf(name_));
+    if (svg_ == nullptr) svg_ = std::make_unique<QSvgRenderer>(IconFile(name_, "svg"));
     return SvgPicture(*svg_, size, ratio);
   }
 
@@ -135,7 +140,7 @@ class ResourceIconEngine final : public QIconEngine {
 
 QIcon ResourceIcon(const std::string& name) {
   if (name.empty()) return {};
-  if (QFile::exists(SvgFileOf(name))) return QIcon(new ResourceIconEngine(name));
+  if (QFile::exists(IconFile(name, "svg"))) return QIcon(new ResourceIconEngine(name));
   const QPixmap picture = ResourcePicture(name);
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
@@ -166,15 +171,13 @@ class LateStandardIcon final : public QIconEngine {
 
  private:
   const QIcon& Icon() {
-    if (!read_ && style_ != nullptr) icon_ = style_->standardIcon(which_);
-    read_ = true;
-    return icon_;
+    if (!icon_) icon_ = style_ != nullptr ? style_->standardIcon(which_) : QIcon();
+    return *icon_;
   }
 
   QPointer<QStyle> style_;
   QStyle::StandardPixmap which_;
-  bool read_ = false;
-  QIcon icon_;
+  std::optional<QIcon> icon_;  // asked of the style once, at the first use
 };
 
 class LateIconStyle final : public QProxyStyle {
