@@ -15,9 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <type_traits>
 
+#include "recording/FrameColumns.h"
 #include "recording/RecordingFormat.h"
 
 namespace recording {
@@ -26,42 +25,6 @@ void DrawFrameBorder(FrameCanvas& canvas, const ViewerState& state) {
   canvas.DrawPolyline(state.Border);
 }
 
-namespace {
-
-// A level is scaled as the viewer always has: divided by LevelDivisor in single precision and
-// truncated toward zero. With the divisor of 10 that both programs use, that is level div 10
-// for every level 0..8191 (checked here at compile time), and the integer form spares each
-// column a conversion and a float division that made every column wait for the one before.
-constexpr bool DivisionByTenIsExact() {
-  for (int32_t level = 0; level <= 8191; ++level)
-    if (static_cast<int32_t>(static_cast<float>(level) / 10.0F) != level / 10) return false;
-  return true;
-}
-static_assert(DivisionByTenIsExact(), "level div 10 must equal the single-precision quotient");
-
-// The points of `count` columns from `sample` on, `step` bytes apart, the first at x = `left`.
-// `step` is a std::size_t, or a compile-time constant where the words lie next to each other
-// (ColumnStep 2), so that they are loaded as whole vectors rather than one by one. Each point is
-// made in place: the frame's point storage is not initialised beforehand.
-template <class Step>
-void ComputeColumns(const unsigned char* sample, Step step, int32_t count, Point* point, int32_t left, const ViewerState& state,
-                    bool divisorIsTen) {
-  const int32_t baseline = state.PlotBaseline + state.LevelOffset;
-  if (divisorIsTen) {
-    for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
-      const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
-      std::construct_at(point, Point{left + k, baseline - level / 10});
-    }
-    return;
-  }
-  for (int32_t k = 0; k < count; ++k, sample += step, ++point) {
-    const auto level = static_cast<int32_t>(SampleWordAt(sample) >> 3);
-    std::construct_at(point, Point{left + k, baseline - static_cast<int32_t>(static_cast<float>(level) / state.LevelDivisor)});
-  }
-}
-
-}  // namespace
-
 bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, AfterDraw afterDraw) {
   assert(state.File != nullptr);
   assert(ReadChunk > 0 && ReadChunk <= MaxReadChunk && ReadChunk % 2 == 0);
@@ -69,11 +32,15 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
 
   const auto step = static_cast<std::size_t>(state.ColumnStep);
   const auto chunkSize = static_cast<std::size_t>(ReadChunk);
-  const int32_t columnsPerPass = static_cast<int32_t>((chunkSize + step - 1) / step);  // p = 0, step, ... < ReadChunk
+  // The divisions below are done in 32 bits, which are enough for them: a 64-bit division takes
+  // several times as long, and a one-chunk frame is short enough for that to show.
+  const auto step32 = static_cast<uint32_t>(state.ColumnStep);
+  const auto chunk32 = static_cast<uint32_t>(ReadChunk);
+  const auto columnsPerPass = static_cast<int32_t>((chunk32 + step32 - 1) / step32);  // p = 0, step, ... < ReadChunk
   // The passes of a whole frame, known before the first read: the reads never go past them, so
   // the stream ends where the chunked reading leaves it.
   const int32_t passesPerFrame = (FrameColumns + columnsPerPass - 1) / columnsPerPass;
-  const auto chunksPerRead = static_cast<int32_t>(ReadBlockSize / chunkSize);
+  const auto chunksPerRead = static_cast<int32_t>(static_cast<uint32_t>(ReadBlockSize) / chunk32);
 
   // The call's read buffer; never zero-filled as a whole: only what a short read leaves
   // unwritten is ever read without having been read into first, and that is set below.
@@ -83,7 +50,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
   // of RenderFrame's own time in a one-chunk frame); every point drawn is made first.
   alignas(Point) std::array<std::byte, sizeof(Point) * FramePointsCapacity> pointStorage;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   Point* const FramePoints = reinterpret_cast<Point*>(pointStorage.data());
-  const bool divisorIsTen = state.LevelDivisor == 10.0F;
+  const ColumnCode columnCode = FastestColumnCode();
 
   state.FrameDrawn = false;
   int32_t column = 0;
@@ -120,10 +87,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
       const int32_t computed = std::min(columnsPerPass, FrameColumns - column);
       const unsigned char* sample = chunks + static_cast<std::size_t>(pass) * chunkSize;
       Point* point = FramePoints + column;
-      if (step == 2)
-        ComputeColumns(sample, std::integral_constant<std::size_t, 2>(), computed, point, state.PlotLeft + column, state, divisorIsTen);
-      else
-        ComputeColumns(sample, step, computed, point, state.PlotLeft + column, state, divisorIsTen);
+      ComputeColumns(columnCode, sample, step, computed, point, state.PlotLeft + column, state);
       column += columnsPerPass;
       if (column >= FrameColumns) {
         column = 0;
