@@ -26,8 +26,7 @@ void Configure(benchmark::internal::Benchmark* row, const RowSettings& settings)
 inline constexpr char SmallFile[] = "64MiB";
 inline constexpr char LargeFile[] = "2GiB";
 
-inline std::string RenderName(const Mode& m) { return std::string("render/") + m.Name; }
-inline std::string FloorName(const Mode& m) { return std::string("floor/") + m.Name; }
+inline std::string RenderFloorName(const Mode& m) { return std::string("render+floor/") + m.Name; }
 inline std::string PlainFloorName(const Mode& m) { return std::string("plainfloor/") + m.Name; }
 inline std::string ChunkedName(const Mode& m) { return std::string("chunks/") + m.Name; }
 inline std::string StepName(const Mode& m, const char* file) { return std::string("step/") + m.Name + "/" + file; }
@@ -38,6 +37,10 @@ inline std::string RepaintName(const Mode& m) { return std::string("repaint/") +
 
 // The counter of the memory rows: peak resident size of the child, in KiB.
 inline constexpr char PeakRssCounter[] = "peak_rss_kib";
+// The counters of the render rows: each side's time per frame in nanoseconds, and their ratio.
+inline constexpr char RenderCounter[] = "render_ns";
+inline constexpr char FloorCounter[] = "floor_ns";
+inline constexpr char RatioCounter[] = "render_over_floor";
 
 void RegisterRenderRows(const Inputs& inputs, const RowSettings& settings);
 void RegisterNavigationRows(const Inputs& inputs, const RowSettings& settings);

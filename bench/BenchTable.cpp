@@ -103,7 +103,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
       continue;
     }
     row.Nanoseconds.push_back(ToNanoseconds(run.GetAdjustedRealTime(), run.time_unit));
-    if (const auto it = run.counters.find(PeakRssCounter); it != run.counters.end()) row.PeakRssKiB.push_back(it->second.value);
+    for (const auto& [name, counter] : run.counters) row.Counters[name].push_back(counter.value);
     std::cerr << '.' << std::flush;
   }
 }
@@ -132,6 +132,11 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
     return met ? "ok" : "MISSED";
   };
   auto median = [](const Row* row) { return row == nullptr ? std::nan("") : Median(row->Nanoseconds); };
+  auto counterMedian = [](const Row* row, const char* counter) {
+    if (row == nullptr) return std::nan("");
+    const auto it = row->Counters.find(counter);
+    return it == row->Counters.end() ? std::nan("") : Median(it->second);
+  };
 
   out << "Quentral viewer benchmarks: medians of " << settings.Repetitions << " repetitions, real time\n"
       << "machine: " << ::sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << FirstLineWith("/proc/cpuinfo", "model name") << ", "
@@ -140,18 +145,19 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
       << "recordings: " << inputs.Small << ", " << inputs.Large << "\n\n";
 
   out << "1. RenderFrame, canvas dropping the frame, beside the floor: the same bytes from the same\n"
-         "   position with one fread into one buffer, on a stream opened as the viewers open one\n"
-         "   (target: render/floor <= 1.15). For reading the row, not targets: in chunks, the same\n"
-         "   bytes in ReadChunk freads on that stream, nothing else; plain fopen, the floor's one\n"
-         "   fread on a bare fopen stream.\n";
+         "   position with one fread into one buffer, on a stream opened as the viewers open one;\n"
+         "   the two timed in turn, in batches of about a millisecond, within each repetition\n"
+         "   (target: render/floor <= 1.15, the median of the repetitions' ratios). For reading the\n"
+         "   row, not targets: in chunks, the same bytes in ReadChunk freads on that stream, nothing\n"
+         "   else; plain fopen, the floor's one fread on a bare fopen stream.\n";
   out << "   " << Cell("ColumnStep", 14) << Cell("ReadChunk", 10) << Cell("bytes/frame", 12) << Cell("render", 11)
       << Cell("floor", 11) << Cell("render/floor", 13) << Cell("", 8) << Cell("in chunks", 11) << Cell("plain fopen", 11) << "\n";
   for (const Mode& mode : Modes()) {
-    const Row* render = Find(RenderName(mode));
-    const Row* floor = Find(FloorName(mode));
-    const double r = median(render), f = median(floor);
+    const Row* inTurn = Find(RenderFloorName(mode));
+    const double r = counterMedian(inTurn, RenderCounter), f = counterMedian(inTurn, FloorCounter);
+    const double ratio = counterMedian(inTurn, RatioCounter);
     out << "   " << Cell(ModeLabel(mode), 14) << Cell(std::to_string(mode.ReadChunk), 10) << Cell(Grouped(BytesPerFrame(mode)), 12)
-        << Cell(Time(r), 11) << Cell(Time(f), 11) << Cell(Ratio(r, f), 13) << Cell(mark({render, floor}, r / f <= 1.15), 8)
+        << Cell(Time(r), 11) << Cell(Time(f), 11) << Cell(Ratio(ratio, 1.0), 13) << Cell(mark({inTurn}, ratio <= 1.15), 8)
         << Cell(Time(median(Find(ChunkedName(mode)))), 11) << Cell(Time(median(Find(PlainFloorName(mode)))), 11) << "\n";
   }
 
@@ -193,8 +199,8 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
   {
     const Row* small = Find(MemoryName(SmallFile));
     const Row* large = Find(MemoryName(LargeFile));
-    const double s = small == nullptr ? std::nan("") : Median(small->PeakRssKiB);
-    const double l = large == nullptr ? std::nan("") : Median(large->PeakRssKiB);
+    const double s = counterMedian(small, PeakRssCounter);
+    const double l = counterMedian(large, PeakRssCounter);
     auto kib = [](double v) { return std::isnan(v) ? std::string("-") : Grouped(std::llround(v)) + " KiB"; };
     out << "   " << Cell(kib(s), 13) << Cell(kib(l), 13) << Cell(kib(l - s), 13) << mark({small, large}, std::fabs(l - s) <= 1024)
         << "\n";

@@ -33,7 +33,7 @@ class TableReporter final : public benchmark::BenchmarkReporter {
  private:
   struct Row {
     std::vector<double> Nanoseconds;  // real time per iteration, one per repetition
-    std::vector<double> PeakRssKiB;
+    std::map<std::string, std::vector<double>> Counters;  // each counter the row reports, one value per repetition
     std::string Error;
   };
   const Row* Find(const std::string& name) const;

@@ -1,11 +1,14 @@
 // Row 1: RenderFrame per mode against a canvas that drops the frame, beside the floor: the same
 // bytes from the same position read with one fread into one buffer, on a stream opened the way
-// the viewers open a recording (RecordingStream::Open, with its buffer). Beside them, the same one
-// fread on a stream from a bare fopen, with stdio's own buffer, and the frame's bytes read in
-// ReadChunk pieces on the viewers' stream with nothing else done. Every frame starts with a seek,
-// as every navigation step does, and the rows go round four places of the recording, so that
-// no frame is served from what the stream buffered for the one before.
+// the viewers open a recording (RecordingStream::Open, with its buffer). The two are timed in
+// turn within each repetition (RenderFloorRow). Beside them, the same one fread on a stream from
+// a bare fopen, with stdio's own buffer, and the frame's bytes read in ReadChunk pieces on the
+// viewers' stream with nothing else done. Every frame starts with a seek, as every navigation
+// step does, and the rows go round four places of the recording, so that no frame is served
+// from what the stream buffered for the one before.
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -18,29 +21,83 @@
 namespace bench {
 namespace {
 
-void RenderRow(benchmark::State& run, const Mode& mode, const std::string& path) {
+// The bytes of one batch of RenderFloorRow: about a millisecond of reading a frame at a time.
+constexpr int64_t BatchBytes = int64_t{4} << 20;
+
+// The bytes a floor frame reads: one fread of the frame's bytes from `start`, as a whole.
+bool ReadFloorFrame(std::FILE* file, int32_t start, std::vector<unsigned char>& buffer) {
+  std::fseek(file, start, SEEK_SET);
+  const bool complete = std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
+  benchmark::DoNotOptimize(buffer.data());
+  benchmark::ClobberMemory();
+  return complete;
+}
+
+// RenderFrame and the floor timed in turn, a batch of frames of each (about a millisecond's
+// worth, at least one frame), which goes first changing from batch to batch. The speed of these
+// machines changes from minute to minute (the same floor took 2.7 us and 4.3 us within an hour);
+// timed as two rows, each in its own minutes, the two sides were compared at different speeds.
+// Each repetition reports both sides' time per frame and their ratio, each summed over its
+// batches.
+void RenderFloorRow(benchmark::State& run, const Mode& mode, const std::string& path) {
   recording::ViewerState state = recording::MakeViewerState(mode.ColumnStep);
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
   state.File = recording::RecordingStream::Open(path);
-  if (state.File == nullptr) {
+  const recording::RecordingStream floorFile = recording::RecordingStream::Open(path);
+  if (state.File == nullptr || floorFile.get() == nullptr) {
     run.SkipWithError(("cannot open " + path).c_str());
     return;
   }
   const std::array<int32_t, SpreadStarts> starts = SpreadFrameStarts(mode, path);
-  std::size_t next = 0;
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(BytesPerFrame(mode)));
+  const int64_t framesPerBatch = std::max<int64_t>(1, BatchBytes / BytesPerFrame(mode));
   DiscardCanvas canvas;
+  bool complete = true;
+  std::size_t next = 0;
+  std::chrono::steady_clock::duration renderTime{}, floorTime{};
+  int64_t frames = 0;
+  auto renderBatch = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < framesPerBatch; ++i) {
+      std::fseek(state.File, starts[(next + static_cast<std::size_t>(i)) % SpreadStarts], SEEK_SET);
+      recording::RenderFrame(state, canvas, mode.ReadChunk);
+    }
+    renderTime += std::chrono::steady_clock::now() - begin;
+  };
+  auto floorBatch = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < framesPerBatch; ++i)
+      complete = ReadFloorFrame(floorFile.get(), starts[(next + static_cast<std::size_t>(i)) % SpreadStarts], buffer) && complete;
+    floorTime += std::chrono::steady_clock::now() - begin;
+  };
+  bool renderFirst = true;
   while (run.KeepRunning()) {
-    std::fseek(state.File, starts[next], SEEK_SET);
-    next = (next + 1) % SpreadStarts;
-    recording::RenderFrame(state, canvas, mode.ReadChunk);
+    if (renderFirst) {
+      renderBatch();
+      floorBatch();
+    } else {
+      floorBatch();
+      renderBatch();
+    }
+    renderFirst = !renderFirst;
+    next = (next + static_cast<std::size_t>(framesPerBatch)) % SpreadStarts;
+    frames += framesPerBatch;
   }
-  if (canvas.Fills != run.iterations()) run.SkipWithError("a frame was not drawn");
-  run.SetBytesProcessed(run.iterations() * BytesPerFrame(mode));
+  if (!complete) run.SkipWithError("the recording is too short for the frame");
+  if (canvas.Fills != frames) run.SkipWithError("a frame was not drawn");
+  if (frames == 0) return;
+  const auto perFrame = [&](std::chrono::steady_clock::duration total) {
+    return std::chrono::duration<double, std::nano>(total).count() / static_cast<double>(frames);
+  };
+  run.counters[RenderCounter] = perFrame(renderTime);
+  run.counters[FloorCounter] = perFrame(floorTime);
+  run.counters[RatioCounter] = perFrame(renderTime) / perFrame(floorTime);
+  run.SetBytesProcessed(2 * frames * BytesPerFrame(mode));
 }
 
-void FloorRow(benchmark::State& run, const Mode& mode, const std::string& path, bool viewersStream) {
-  const recording::RecordingStream file =
-      viewersStream ? recording::RecordingStream::Open(path) : recording::RecordingStream(std::fopen(path.c_str(), "rb"));
+// The floor's one fread on a stream from a bare fopen, with stdio's own buffer.
+void PlainFloorRow(benchmark::State& run, const Mode& mode, const std::string& path) {
+  const recording::RecordingStream file(std::fopen(path.c_str(), "rb"));
   if (file.get() == nullptr) {
     run.SkipWithError(("cannot open " + path).c_str());
     return;
@@ -50,11 +107,8 @@ void FloorRow(benchmark::State& run, const Mode& mode, const std::string& path, 
   std::vector<unsigned char> buffer(static_cast<std::size_t>(BytesPerFrame(mode)));
   bool complete = true;
   while (run.KeepRunning()) {
-    std::fseek(file.get(), starts[next], SEEK_SET);
+    complete = ReadFloorFrame(file.get(), starts[next], buffer) && complete;
     next = (next + 1) % SpreadStarts;
-    complete = std::fread(buffer.data(), 1, buffer.size(), file.get()) == buffer.size() && complete;
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
   }
   if (!complete) run.SkipWithError("the recording is too short for the frame");
   run.SetBytesProcessed(run.iterations() * BytesPerFrame(mode));
@@ -92,9 +146,8 @@ void ChunkedRow(benchmark::State& run, const Mode& mode, const std::string& path
 void RegisterRenderRows(const Inputs& inputs, const RowSettings& settings) {
   const std::string path = inputs.Small;
   for (const Mode& mode : Modes()) {
-    Configure(AddRow(RenderName(mode), [=](benchmark::State& run) { RenderRow(run, mode, path); }), settings);
-    Configure(AddRow(FloorName(mode), [=](benchmark::State& run) { FloorRow(run, mode, path, true); }), settings);
-    Configure(AddRow(PlainFloorName(mode), [=](benchmark::State& run) { FloorRow(run, mode, path, false); }), settings);
+    Configure(AddRow(RenderFloorName(mode), [=](benchmark::State& run) { RenderFloorRow(run, mode, path); }), settings);
+    Configure(AddRow(PlainFloorName(mode), [=](benchmark::State& run) { PlainFloorRow(run, mode, path); }), settings);
     Configure(AddRow(ChunkedName(mode), [=](benchmark::State& run) { ChunkedRow(run, mode, path); }), settings);
   }
 }
