@@ -29,7 +29,7 @@ inline constexpr char LargeFile[] = "2GiB";
 inline std::string RenderFloorName(const Mode& m) { return std::string("render+floor/") + m.Name; }
 inline std::string PlainFloorName(const Mode& m) { return std::string("plainfloor/") + m.Name; }
 inline std::string ChunkedName(const Mode& m) { return std::string("chunks/") + m.Name; }
-inline std::string StepName(const Mode& m, const char* file) { return std::string("step/") + m.Name + "/" + file; }
+inline std::string StepName(const Mode& m) { return std::string("step/") + m.Name; }
 inline std::string MemoryName(const char* file) { return std::string("memory/") + file; }
 inline constexpr char PaintBoxDrawName[] = "draw/paintbox";
 inline constexpr char BareDrawName[] = "draw/qpainter";
@@ -41,6 +41,11 @@ inline constexpr char PeakRssCounter[] = "peak_rss_kib";
 inline constexpr char RenderCounter[] = "render_ns";
 inline constexpr char FloorCounter[] = "floor_ns";
 inline constexpr char RatioCounter[] = "render_over_floor";
+// The counters of the navigation rows: a cycle's time on each recording in nanoseconds, and
+// their ratio.
+inline constexpr char SmallCycleCounter[] = "cycle_64mib_ns";
+inline constexpr char LargeCycleCounter[] = "cycle_2gib_ns";
+inline constexpr char LargeOverSmallCounter[] = "2gib_over_64mib";
 
 void RegisterRenderRows(const Inputs& inputs, const RowSettings& settings);
 void RegisterNavigationRows(const Inputs& inputs, const RowSettings& settings);

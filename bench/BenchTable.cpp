@@ -162,14 +162,16 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
   }
 
   out << "\n2. Navigation through the headless form, one cycle of line forward, page back and thumb\n"
-         "   commit (three frames), on the 64 MiB and the 2 GiB recording (target: 2 GiB/64 MiB <= 1.10)\n";
+         "   commit (three frames), on the 64 MiB and the 2 GiB recording, the two stepped through in\n"
+         "   turn within each repetition (target: 2 GiB/64 MiB <= 1.10, the median of the\n"
+         "   repetitions' ratios)\n";
   out << "   " << Cell("ColumnStep", 14) << Cell("64 MiB", 11) << Cell("2 GiB", 11) << Cell("2 GiB/64 MiB", 13) << "\n";
   for (const Mode& mode : Modes()) {
-    const Row* small = Find(StepName(mode, SmallFile));
-    const Row* large = Find(StepName(mode, LargeFile));
-    const double s = median(small), l = median(large);
-    out << "   " << Cell(ModeLabel(mode), 14) << Cell(Time(s), 11) << Cell(Time(l), 11) << Cell(Ratio(l, s), 13)
-        << mark({small, large}, l / s <= 1.1) << "\n";
+    const Row* inTurn = Find(StepName(mode));
+    const double s = counterMedian(inTurn, SmallCycleCounter), l = counterMedian(inTurn, LargeCycleCounter);
+    const double ratio = counterMedian(inTurn, LargeOverSmallCounter);
+    out << "   " << Cell(ModeLabel(mode), 14) << Cell(Time(s), 11) << Cell(Time(l), 11) << Cell(Ratio(ratio, 1.0), 13)
+        << mark({inTurn}, ratio <= 1.1) << "\n";
   }
 
   out << "\n3. Drawing through the Qt realisation, offscreen platform\n";

@@ -93,6 +93,11 @@ HeadlessViewer::HeadlessViewer(const Mode& mode, const std::string& path, platfo
   if (mode.Viewer->HasTimeChoice()) view_.TimeButtons.at(mode.Time)->Click();
 }
 
+void HeadlessViewer::Open(const std::string& path) {
+  forms_.Peer().DialogAnswers.push_back(path);
+  view_.Open->Click();
+}
+
 std::string HeadlessViewer::Problem() const {
   if (!forms_.Peer().Exceptions.empty()) return "exception: " + forms_.Peer().Exceptions.front();
   if (view_.State->File == nullptr) return "the recording did not open: " + view_.State->FileName;

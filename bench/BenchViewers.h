@@ -79,6 +79,9 @@ class HeadlessViewer {
  public:
   HeadlessViewer(const Mode& mode, const std::string& path, platform::CanvasSink& sink);
 
+  // File > Open of another recording, the mode kept (see Problem()).
+  void Open(const std::string& path);
+
   platform::Form& Form() { return *view_.MainForm; }
   platform::ScrollBar& ScrollBar() { return *view_.ScrollBar; }
   platform::PaintBox& PaintBox() { return *view_.PaintBox; }

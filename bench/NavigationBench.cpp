@@ -4,6 +4,12 @@
 // middle and released (thumb commit), each with its scroll events, its frame and its thumb and
 // time index updates. The cycle ends where it started, so every iteration reads the same places
 // of the recording and the two files are stepped through in the same way.
+//
+// The two recordings are stepped through in turn in one row, batches of cycles on each (one
+// File > Open between batches, not timed): the machine's speed changes from minute to minute,
+// and two rows timed in different minutes compared the files at different speeds.
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -15,38 +21,73 @@
 namespace bench {
 namespace {
 
-void StepRow(benchmark::State& run, const Mode& mode, const std::string& path) {
+// Cycles in one batch: about a millisecond's worth at the shortest frames, one at the longest.
+int64_t CyclesPerBatch(const Mode& mode) { return std::max<int64_t>(1, (int64_t{4} << 20) / (3 * BytesPerFrame(mode))); }
+
+void StepRow(benchmark::State& run, const Mode& mode, const std::string& small, const std::string& large) {
   DiscardSink sink;
-  HeadlessViewer viewer(mode, path, sink);
+  HeadlessViewer viewer(mode, small, sink);
   if (const std::string problem = viewer.Problem(); !problem.empty()) {
     run.SkipWithError(problem.c_str());
     return;
   }
   platform::ScrollBar& bar = viewer.ScrollBar();
-  const int32_t middle = bar.Max() / 2;
-  // Start where every cycle ends: a thumb committed in the middle.
-  bar.Release(middle);
-  const int64_t fillsBefore = sink.Fills;
-  while (run.KeepRunning()) {
-    bar.Scroll(platform::ScrollCode::LineDown);
-    bar.EndScroll();
-    bar.Scroll(platform::ScrollCode::PageUp);
-    bar.EndScroll();
+  const int64_t cycles = CyclesPerBatch(mode);
+  std::chrono::steady_clock::duration smallTime{}, largeTime{};
+  int64_t batches = 0;
+  bool drewEveryFrame = true;
+  // One batch on `path`: opened, the thumb committed in the middle (where every cycle ends),
+  // then the timed cycles.
+  auto batch = [&](const std::string& path, std::chrono::steady_clock::duration& time) {
+    viewer.Open(path);
+    const int32_t middle = bar.Max() / 2;
     bar.Release(middle);
+    const int64_t fillsBefore = sink.Fills;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < cycles; ++i) {
+      bar.Scroll(platform::ScrollCode::LineDown);
+      bar.EndScroll();
+      bar.Scroll(platform::ScrollCode::PageUp);
+      bar.EndScroll();
+      bar.Release(middle);
+    }
+    time += std::chrono::steady_clock::now() - begin;
+    // A release that does not move the thumb commits nothing: every cycle must draw three frames.
+    drewEveryFrame = drewEveryFrame && sink.Fills - fillsBefore == 3 * cycles;
+  };
+  while (run.KeepRunning()) {
+    if (batches % 2 == 0) {
+      batch(small, smallTime);
+      batch(large, largeTime);
+    } else {
+      batch(large, largeTime);
+      batch(small, smallTime);
+    }
+    ++batches;
   }
-  if (const std::string problem = viewer.Problem(); !problem.empty()) run.SkipWithError(problem.c_str());
-  // A release that does not move the thumb commits nothing: every cycle must draw three frames.
-  else if (sink.Fills - fillsBefore != 3 * run.iterations()) run.SkipWithError("a step of the cycle drew no frame");
+  if (const std::string problem = viewer.Problem(); !problem.empty()) {
+    run.SkipWithError(problem.c_str());
+    return;
+  }
+  if (!drewEveryFrame) {
+    run.SkipWithError("a step of the cycle drew no frame");
+    return;
+  }
+  if (batches == 0) return;
+  const auto perCycle = [&](std::chrono::steady_clock::duration total) {
+    return std::chrono::duration<double, std::nano>(total).count() / static_cast<double>(batches * cycles);
+  };
+  run.counters[SmallCycleCounter] = perCycle(smallTime);
+  run.counters[LargeCycleCounter] = perCycle(largeTime);
+  run.counters[LargeOverSmallCounter] = perCycle(largeTime) / perCycle(smallTime);
 }
 
 }  // namespace
 
 void RegisterNavigationRows(const Inputs& inputs, const RowSettings& settings) {
   for (const Mode& mode : Modes()) {
-    for (const auto& [file, path] : {std::pair{SmallFile, inputs.Small}, std::pair{LargeFile, inputs.Large}}) {
-      const std::string recording = path;
-      Configure(AddRow(StepName(mode, file), [=](benchmark::State& run) { StepRow(run, mode, recording); }), settings);
-    }
+    const std::string small = inputs.Small, large = inputs.Large;
+    Configure(AddRow(StepName(mode), [=](benchmark::State& run) { StepRow(run, mode, small, large); }), settings);
   }
 }
 
