@@ -3,10 +3,11 @@
 // error) ends the loop after its pass; if that pass completed the frame, the last columns come
 // from the stale bytes that the short read did not overwrite.
 //
-// The chunks are read several at a time, straight into one buffer of the call, up to the
-// passes the frame still needs: one read where the chunked reading made one per chunk, with
-// the same bytes in every chunk (the stale rest of a short one included), the same end-of-file
-// indicator, and the stream left at the same place.
+// A frame larger than the stream's buffer has its chunks read several at a time, straight into
+// one buffer of the call, up to the passes the frame still needs: one read where the chunked
+// reading made one per chunk, with the same bytes in every chunk (the stale rest of a short one
+// included), the same end-of-file indicator, and the stream left at the same place. A smaller
+// frame is read a chunk at a time.
 #include "recording/FrameRenderer.h"
 
 #include <algorithm>
@@ -40,7 +41,13 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
   // The passes of a whole frame, known before the first read: the reads never go past them, so
   // the stream ends where the chunked reading leaves it.
   const int32_t passesPerFrame = (FrameColumns + columnsPerPass - 1) / columnsPerPass;
-  const auto chunksPerRead = static_cast<int32_t>(static_cast<uint32_t>(ReadBlockSize) / chunk32);
+  // Several chunks are read at once only for a frame larger than the stream's buffer: stdio
+  // reads most of such a read straight into the call's buffer, one copy instead of two. A frame
+  // the stream's buffer holds is copied out of it either way, and a chunk at a time keeps each
+  // copy in the processor's nearest cache while its columns are computed (at ColumnStep 20,
+  // two chunks a frame, that is the faster way).
+  const bool severalPerRead = static_cast<std::size_t>(passesPerFrame) * chunkSize > StreamBufferSize;
+  const auto chunksPerRead = severalPerRead ? static_cast<int32_t>(static_cast<uint32_t>(ReadBlockSize) / chunk32) : 1;
 
   // The call's read buffer; never zero-filled as a whole: only what a short read leaves
   // unwritten is ever read without having been read into first, and that is set below.
