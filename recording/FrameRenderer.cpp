@@ -50,8 +50,11 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
   const auto chunksPerRead = severalPerRead ? static_cast<int32_t>(static_cast<uint32_t>(ReadBlockSize) / chunk32) : 1;
 
   // The call's read buffer; never zero-filled as a whole: only what a short read leaves
-  // unwritten is ever read without having been read into first, and that is set below.
-  std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  // unwritten is ever read without having been read into first, and that is set below. On a
+  // page boundary, as the stream's buffer is: the copies between them are then equally fast in
+  // every run, where the stack's place (which changes from one start of a program to the next)
+  // otherwise made them up to a tenth slower or faster.
+  alignas(4096) std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   unsigned char* const chunks = block.data();
   // FramePoints: storage for its points, not initialised either (zeroing its 5 KB took a tenth
   // of RenderFrame's own time in a one-chunk frame); every point drawn is made first.
