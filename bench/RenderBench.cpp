@@ -24,7 +24,7 @@ namespace {
 // The bytes of one batch of RenderFloorRow: about a millisecond of reading a frame at a time.
 constexpr int64_t BatchBytes = int64_t{4} << 20;
 
-// The bytes a floor frame reads: one fread of the frame's bytes from `start`, as a whole.
+// One frame of the floor: a seek to `start`, then one fread of the frame's bytes; whether all came.
 bool ReadFloorFrame(std::FILE* file, int32_t start, std::vector<unsigned char>& buffer) {
   std::fseek(file, start, SEEK_SET);
   const bool complete = std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
