@@ -12,6 +12,7 @@
 // commands get more); --display=:N runs the starts on that X server instead of the
 // environment's platform. A missed target prints MISSED; the table ends with the count of
 // targets met, and the exit status is 1 only when a row failed to run.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -52,6 +53,29 @@ void Configure(benchmark::internal::Benchmark* row, const RowSettings& settings)
       ->MinTime(settings.MinTime)
       ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
+}
+
+void TimeInTurn(benchmark::State& run, int64_t units, const std::function<std::chrono::nanoseconds()>& sideA,
+                const std::function<std::chrono::nanoseconds()>& sideB) {
+  std::chrono::nanoseconds timeA{}, timeB{};
+  int64_t batches = 0;
+  while (run.KeepRunning()) {
+    if (batches % 2 == 0) {
+      timeA += sideA();
+      timeB += sideB();
+    } else {
+      timeB += sideB();
+      timeA += sideA();
+    }
+    ++batches;
+  }
+  if (batches == 0) return;
+  const auto perUnit = [&](std::chrono::nanoseconds total) {
+    return std::chrono::duration<double, std::nano>(total).count() / static_cast<double>(batches * units);
+  };
+  run.counters[SideACounter] = perUnit(timeA);
+  run.counters[SideBCounter] = perUnit(timeB);
+  run.counters[AOverBCounter] = perUnit(timeA) / perUnit(timeB);
 }
 
 }  // namespace bench

@@ -2,6 +2,8 @@
 // each file registers its rows.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +24,17 @@ benchmark::internal::Benchmark* AddRow(const std::string& name, std::function<vo
 // Repetitions, real time in microseconds.
 void Configure(benchmark::internal::Benchmark* row, const RowSettings& settings);
 
+// Times the two sides of a ratio in turn for as long as a row runs: one batch of each per
+// iteration, which side goes first changing each time, so that both are timed in the same
+// milliseconds and a change of the machine's speed falls on both alike. A batch does `units`
+// units of its side and returns the time of what it measured (it may do untimed work first).
+// Reports each side's time per unit and their ratio as the counters below.
+void TimeInTurn(benchmark::State& run, int64_t units, const std::function<std::chrono::nanoseconds()>& sideA,
+                const std::function<std::chrono::nanoseconds()>& sideB);
+
+// The bytes of frames in one batch of a row timed in turn: about a millisecond of reading.
+inline constexpr int64_t InTurnBatchBytes = int64_t{4} << 20;
+
 // The two recordings as the table names them.
 inline constexpr char SmallFile[] = "64MiB";
 inline constexpr char LargeFile[] = "2GiB";
@@ -37,15 +50,12 @@ inline std::string RepaintName(const Mode& m) { return std::string("repaint/") +
 
 // The counter of the memory rows: peak resident size of the child, in KiB.
 inline constexpr char PeakRssCounter[] = "peak_rss_kib";
-// The counters of the render rows: each side's time per frame in nanoseconds, and their ratio.
-inline constexpr char RenderCounter[] = "render_ns";
-inline constexpr char FloorCounter[] = "floor_ns";
-inline constexpr char RatioCounter[] = "render_over_floor";
-// The counters of the navigation rows: a cycle's time on each recording in nanoseconds, and
-// their ratio.
-inline constexpr char SmallCycleCounter[] = "cycle_64mib_ns";
-inline constexpr char LargeCycleCounter[] = "cycle_2gib_ns";
-inline constexpr char LargeOverSmallCounter[] = "2gib_over_64mib";
+// The counters of a row timed in turn (TimeInTurn): each side's time per unit in nanoseconds,
+// and A/B. Render rows: A render, B floor, per frame; navigation rows: A the 2 GiB recording,
+// B the 64 MiB one, per cycle.
+inline constexpr char SideACounter[] = "a_ns";
+inline constexpr char SideBCounter[] = "b_ns";
+inline constexpr char AOverBCounter[] = "a_over_b";
 
 void RegisterRenderRows(const Inputs& inputs, const RowSettings& settings);
 void RegisterNavigationRows(const Inputs& inputs, const RowSettings& settings);

@@ -154,8 +154,8 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
       << Cell("floor", 11) << Cell("render/floor", 13) << Cell("", 8) << Cell("in chunks", 11) << Cell("plain fopen", 11) << "\n";
   for (const Mode& mode : Modes()) {
     const Row* inTurn = Find(RenderFloorName(mode));
-    const double r = counterMedian(inTurn, RenderCounter), f = counterMedian(inTurn, FloorCounter);
-    const double ratio = counterMedian(inTurn, RatioCounter);
+    const double r = counterMedian(inTurn, SideACounter), f = counterMedian(inTurn, SideBCounter);
+    const double ratio = counterMedian(inTurn, AOverBCounter);
     out << "   " << Cell(ModeLabel(mode), 14) << Cell(std::to_string(mode.ReadChunk), 10) << Cell(Grouped(BytesPerFrame(mode)), 12)
         << Cell(Time(r), 11) << Cell(Time(f), 11) << Cell(Ratio(ratio, 1.0), 13) << Cell(mark({inTurn}, ratio <= 1.15), 8)
         << Cell(Time(median(Find(ChunkedName(mode)))), 11) << Cell(Time(median(Find(PlainFloorName(mode)))), 11) << "\n";
@@ -168,8 +168,8 @@ void TableReporter::PrintTable(std::ostream& destination, const Inputs& inputs, 
   out << "   " << Cell("ColumnStep", 14) << Cell("64 MiB", 11) << Cell("2 GiB", 11) << Cell("2 GiB/64 MiB", 13) << "\n";
   for (const Mode& mode : Modes()) {
     const Row* inTurn = Find(StepName(mode));
-    const double s = counterMedian(inTurn, SmallCycleCounter), l = counterMedian(inTurn, LargeCycleCounter);
-    const double ratio = counterMedian(inTurn, LargeOverSmallCounter);
+    const double l = counterMedian(inTurn, SideACounter), s = counterMedian(inTurn, SideBCounter);
+    const double ratio = counterMedian(inTurn, AOverBCounter);
     out << "   " << Cell(ModeLabel(mode), 14) << Cell(Time(s), 11) << Cell(Time(l), 11) << Cell(Ratio(ratio, 1.0), 13)
         << mark({inTurn}, ratio <= 1.1) << "\n";
   }

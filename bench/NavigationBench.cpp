@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +21,9 @@ namespace bench {
 namespace {
 
 // Cycles in one batch: about a millisecond's worth at the shortest frames, one at the longest.
-int64_t CyclesPerBatch(const Mode& mode) { return std::max<int64_t>(1, (int64_t{4} << 20) / (3 * BytesPerFrame(mode))); }
+int64_t CyclesPerBatch(const Mode& mode) { return std::max<int64_t>(1, InTurnBatchBytes / (3 * BytesPerFrame(mode))); }
 
+// The two recordings stepped through in turn (TimeInTurn): A the 2 GiB one, B the 64 MiB one.
 void StepRow(benchmark::State& run, const Mode& mode, const std::string& small, const std::string& large) {
   DiscardSink sink;
   HeadlessViewer viewer(mode, small, sink);
@@ -33,12 +33,10 @@ void StepRow(benchmark::State& run, const Mode& mode, const std::string& small, 
   }
   platform::ScrollBar& bar = viewer.ScrollBar();
   const int64_t cycles = CyclesPerBatch(mode);
-  std::chrono::steady_clock::duration smallTime{}, largeTime{};
-  int64_t batches = 0;
   bool drewEveryFrame = true;
   // One batch on `path`: opened, the thumb committed in the middle (where every cycle ends),
   // then the timed cycles.
-  auto batch = [&](const std::string& path, std::chrono::steady_clock::duration& time) {
+  auto batch = [&](const std::string& path) {
     viewer.Open(path);
     const int32_t middle = bar.Max() / 2;
     bar.Release(middle);
@@ -51,35 +49,16 @@ void StepRow(benchmark::State& run, const Mode& mode, const std::string& small, 
       bar.EndScroll();
       bar.Release(middle);
     }
-    time += std::chrono::steady_clock::now() - begin;
+    const auto time = std::chrono::steady_clock::now() - begin;
     // A release that does not move the thumb commits nothing: every cycle must draw three frames.
     drewEveryFrame = drewEveryFrame && sink.Fills - fillsBefore == 3 * cycles;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time);
   };
-  while (run.KeepRunning()) {
-    if (batches % 2 == 0) {
-      batch(small, smallTime);
-      batch(large, largeTime);
-    } else {
-      batch(large, largeTime);
-      batch(small, smallTime);
-    }
-    ++batches;
-  }
-  if (const std::string problem = viewer.Problem(); !problem.empty()) {
+  TimeInTurn(run, cycles, [&] { return batch(large); }, [&] { return batch(small); });
+  if (const std::string problem = viewer.Problem(); !problem.empty())
     run.SkipWithError(problem.c_str());
-    return;
-  }
-  if (!drewEveryFrame) {
+  else if (!drewEveryFrame)
     run.SkipWithError("a step of the cycle drew no frame");
-    return;
-  }
-  if (batches == 0) return;
-  const auto perCycle = [&](std::chrono::steady_clock::duration total) {
-    return std::chrono::duration<double, std::nano>(total).count() / static_cast<double>(batches * cycles);
-  };
-  run.counters[SmallCycleCounter] = perCycle(smallTime);
-  run.counters[LargeCycleCounter] = perCycle(largeTime);
-  run.counters[LargeOverSmallCounter] = perCycle(largeTime) / perCycle(smallTime);
 }
 
 }  // namespace

@@ -21,9 +21,6 @@
 namespace bench {
 namespace {
 
-// The bytes of one batch of RenderFloorRow: about a millisecond of reading a frame at a time.
-constexpr int64_t BatchBytes = int64_t{4} << 20;
-
 // One frame of the floor: a seek to `start`, then one fread of the frame's bytes; whether all came.
 bool ReadFloorFrame(std::FILE* file, int32_t start, std::vector<unsigned char>& buffer) {
   std::fseek(file, start, SEEK_SET);
@@ -33,12 +30,10 @@ bool ReadFloorFrame(std::FILE* file, int32_t start, std::vector<unsigned char>& 
   return complete;
 }
 
-// RenderFrame and the floor timed in turn, a batch of frames of each (about a millisecond's
-// worth, at least one frame), which goes first changing from batch to batch. The speed of these
-// machines changes from minute to minute (the same floor took 2.7 us and 4.3 us within an hour);
-// timed as two rows, each in its own minutes, the two sides were compared at different speeds.
-// Each repetition reports both sides' time per frame and their ratio, each summed over its
-// batches.
+// RenderFrame and the floor timed in turn (TimeInTurn), a batch of frames of each. The speed of
+// these machines changes from minute to minute (the same floor took 2.7 us and 4.3 us within an
+// hour); timed as two rows, each in its own minutes, the two sides were compared at different
+// speeds. Both sides go round the same frame starts.
 void RenderFloorRow(benchmark::State& run, const Mode& mode, const std::string& path) {
   recording::ViewerState state = recording::MakeViewerState(mode.ColumnStep);
   recording::FillFrameBorder(state, recording::ComputeBorderCoordinates(state));
@@ -50,49 +45,30 @@ void RenderFloorRow(benchmark::State& run, const Mode& mode, const std::string& 
   }
   const std::array<int32_t, SpreadStarts> starts = SpreadFrameStarts(mode, path);
   std::vector<unsigned char> buffer(static_cast<std::size_t>(BytesPerFrame(mode)));
-  const int64_t framesPerBatch = std::max<int64_t>(1, BatchBytes / BytesPerFrame(mode));
+  const int64_t framesPerBatch = std::max<int64_t>(1, InTurnBatchBytes / BytesPerFrame(mode));
   DiscardCanvas canvas;
+  int64_t rendered = 0;
   bool complete = true;
-  std::size_t next = 0;
-  std::chrono::steady_clock::duration renderTime{}, floorTime{};
-  int64_t frames = 0;
+  std::size_t renderNext = 0, floorNext = 0;
   auto renderBatch = [&] {
     const auto begin = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < framesPerBatch; ++i) {
-      std::fseek(state.File, starts[(next + static_cast<std::size_t>(i)) % SpreadStarts], SEEK_SET);
+    for (int64_t i = 0; i < framesPerBatch; ++i, renderNext = (renderNext + 1) % SpreadStarts) {
+      std::fseek(state.File, starts[renderNext], SEEK_SET);
       recording::RenderFrame(state, canvas, mode.ReadChunk);
     }
-    renderTime += std::chrono::steady_clock::now() - begin;
+    const auto time = std::chrono::steady_clock::now() - begin;
+    rendered += framesPerBatch;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time);
   };
   auto floorBatch = [&] {
     const auto begin = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < framesPerBatch; ++i)
-      complete = ReadFloorFrame(floorFile.get(), starts[(next + static_cast<std::size_t>(i)) % SpreadStarts], buffer) && complete;
-    floorTime += std::chrono::steady_clock::now() - begin;
+    for (int64_t i = 0; i < framesPerBatch; ++i, floorNext = (floorNext + 1) % SpreadStarts)
+      complete = ReadFloorFrame(floorFile.get(), starts[floorNext], buffer) && complete;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin);
   };
-  bool renderFirst = true;
-  while (run.KeepRunning()) {
-    if (renderFirst) {
-      renderBatch();
-      floorBatch();
-    } else {
-      floorBatch();
-      renderBatch();
-    }
-    renderFirst = !renderFirst;
-    next = (next + static_cast<std::size_t>(framesPerBatch)) % SpreadStarts;
-    frames += framesPerBatch;
-  }
+  TimeInTurn(run, framesPerBatch, renderBatch, floorBatch);
   if (!complete) run.SkipWithError("the recording is too short for the frame");
-  if (canvas.Fills != frames) run.SkipWithError("a frame was not drawn");
-  if (frames == 0) return;
-  const auto perFrame = [&](std::chrono::steady_clock::duration total) {
-    return std::chrono::duration<double, std::nano>(total).count() / static_cast<double>(frames);
-  };
-  run.counters[RenderCounter] = perFrame(renderTime);
-  run.counters[FloorCounter] = perFrame(floorTime);
-  run.counters[RatioCounter] = perFrame(renderTime) / perFrame(floorTime);
-  run.SetBytesProcessed(2 * frames * BytesPerFrame(mode));
+  if (canvas.Fills != rendered) run.SkipWithError("a frame was not drawn");
 }
 
 // The floor's one fread on a stream from a bare fopen, with stdio's own buffer.

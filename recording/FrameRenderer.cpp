@@ -54,7 +54,7 @@ bool RenderFrame(ViewerState& state, FrameCanvas& canvas, int32_t ReadChunk, Aft
   // page boundary, as the stream's buffer is: the copies between them are then equally fast in
   // every run, where the stack's place (which changes from one start of a program to the next)
   // otherwise made them up to a tenth slower or faster.
-  alignas(4096) std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  alignas(StreamBufferAlignment) std::array<unsigned char, ReadBlockSize> block;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   unsigned char* const chunks = block.data();
   // FramePoints: storage for its points, not initialised either (zeroing its 5 KB took a tenth
   // of RenderFrame's own time in a one-chunk frame); every point drawn is made first.

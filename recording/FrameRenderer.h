@@ -48,10 +48,10 @@ void DrawFrameBorder(FrameCanvas& canvas, const ViewerState& state);
 // The largest ReadChunk a program may use.
 inline constexpr int32_t MaxReadChunk = 16384;
 
-// The read buffer of one RenderFrame call, on the stack: whole chunks of a frame are read into
-// it together. Its size does not depend on the recording. 384 KiB hold a whole frame of four
-// seconds (Vespira's, 39 chunks: 343,980 bytes) or less, so that such a frame is one read; a
-// frame of 60 seconds (about 5 MB) takes several.
+// The read buffer of one RenderFrame call, on the stack: the whole chunks of a frame larger than
+// the stream's buffer are read into it together. Its size does not depend on the recording.
+// 384 KiB hold a whole frame of four seconds (Vespira's, 39 chunks: 343,980 bytes) or less, so
+// that such a frame is one read; a frame of 60 seconds (about 5 MB) takes several.
 inline constexpr std::size_t ReadBlockSize = std::size_t{384} * 1024;
 static_assert(ReadBlockSize >= MaxReadChunk, "the read buffer holds at least one chunk");
 
