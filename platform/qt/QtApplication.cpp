@@ -27,7 +27,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <utility>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/qt/QtControls.h"
 
@@ -744,8 +747,15 @@ int RunProgram(int& argc, char** argv, const Program& program) {
   for (std::string& word : qtWords) qtArgv.push_back(word.data());
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtWords.size());
+  // Qt reads the installed fonts through fontconfig when the forms first measure text, and
+  // fontconfig's start (its configuration files parsed, its cache of the fonts read: about 7 ms
+  // here) would hold up the main thread there. Begun on a thread of its own, it runs while the
+  // application connects to the display and waits for its answers; the forms are made once it
+  // is done, so that Qt finds it ready rather than starting it a second time beside it.
+  std::jthread fontconfigStart([] { FcInit(); });
   QApplication application(qtArgc, qtArgv.data());
   UseLateIconStyle();
+  fontconfigStart.join();
   int status = 0;
   {
     QtApplicationPeer peer;

@@ -12,7 +12,8 @@ QTR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # qt6-base-dev brings the first two; all are named here, so a change of Qt's packaging shows up
 # as a clear install step rather than a configure error.
 # libqt6gui6 (pulled in by qt6-base-dev) holds the offscreen platform plugin of the GUI tests and
-# the xcb plugin of a real window; fonts-dejavu-core gives Qt a font to lay out text with.
+# the xcb plugin of a real window; fonts-dejavu-core gives Qt a font to lay out text with. The
+# viewers start fontconfig, through which Qt reads the fonts, themselves (libfontconfig-dev).
 # The installation test checks the installed desktop entries and XML files with
 # desktop-file-validate (desktop-file-utils) and xmllint (libxml2-utils), and the file type of
 # recordings with update-mime-database (shared-mime-info) and gio (libglib2.0-bin).
@@ -43,6 +44,7 @@ QTR_BUILD_PACKAGES=(
   shared-mime-info
   libglib2.0-bin
   qt6-svg-dev
+  libfontconfig-dev
   libcli11-dev
   nlohmann-json3-dev
   libsndfile1-dev
