@@ -35,7 +35,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool fromStdin = argc == 2 || std::string(argv[2]) == "-";
-  const std::string scriptName = fromStdin ? std::string("standard input") : "'" + std::string(argv[2]) + "'";
+  // The quoted name built a character at a time: GCC 12 at -O3 takes a one-character string
+  // joined to another for an overlapping copy and warns (-Wrestrict) where there is none.
+  std::string scriptName = "standard input";
+  if (!fromStdin) {
+    scriptName.clear();
+    scriptName.push_back('\'');
+    scriptName.append(argv[2]);
+    scriptName.push_back('\'');
+  }
   std::string text;
   std::FILE* in = fromStdin ? stdin : std::fopen(argv[2], "rb");
   bool readable = in != nullptr && ReadAll(in, text);
