@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,14 @@ void Configure(benchmark::internal::Benchmark* row, const RowSettings& settings)
 // Reports each side's time per unit and their ratio as the counters below.
 void TimeInTurn(benchmark::State& run, int64_t units, const std::function<std::chrono::nanoseconds()>& sideA,
                 const std::function<std::chrono::nanoseconds()>& sideB);
+
+// The time `work` takes, for a batch of TimeInTurn.
+template <class Work>
+std::chrono::nanoseconds Timed(Work&& work) {
+  const auto begin = std::chrono::steady_clock::now();
+  std::forward<Work>(work)();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin);
+}
 
 // The bytes of frames in one batch of a row timed in turn: about a millisecond of reading.
 inline constexpr int64_t InTurnBatchBytes = int64_t{4} << 20;

@@ -87,9 +87,8 @@ void DiscardSink::Polyline(std::span<const recording::Point> points, platform::C
 
 HeadlessViewer::HeadlessViewer(const Mode& mode, const std::string& path, platform::CanvasSink& sink)
     : forms_(*mode.Viewer), view_(forms_.View()), columnStep_(mode.ColumnStep) {
-  forms_.Peer().DialogAnswers.push_back(path);
   view_.PaintBox->Canvas.Sink = &sink;
-  view_.Open->Click();
+  Open(path);
   if (mode.Viewer->HasTimeChoice()) view_.TimeButtons.at(mode.Time)->Click();
 }
 

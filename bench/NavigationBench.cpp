@@ -41,18 +41,18 @@ void StepRow(benchmark::State& run, const Mode& mode, const std::string& small, 
     const int32_t middle = bar.Max() / 2;
     bar.Release(middle);
     const int64_t fillsBefore = sink.Fills;
-    const auto begin = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < cycles; ++i) {
-      bar.Scroll(platform::ScrollCode::LineDown);
-      bar.EndScroll();
-      bar.Scroll(platform::ScrollCode::PageUp);
-      bar.EndScroll();
-      bar.Release(middle);
-    }
-    const auto time = std::chrono::steady_clock::now() - begin;
+    const std::chrono::nanoseconds time = Timed([&] {
+      for (int64_t i = 0; i < cycles; ++i) {
+        bar.Scroll(platform::ScrollCode::LineDown);
+        bar.EndScroll();
+        bar.Scroll(platform::ScrollCode::PageUp);
+        bar.EndScroll();
+        bar.Release(middle);
+      }
+    });
     // A release that does not move the thumb commits nothing: every cycle must draw three frames.
     drewEveryFrame = drewEveryFrame && sink.Fills - fillsBefore == 3 * cycles;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time);
+    return time;
   };
   TimeInTurn(run, cycles, [&] { return batch(large); }, [&] { return batch(small); });
   if (const std::string problem = viewer.Problem(); !problem.empty())

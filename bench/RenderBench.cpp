@@ -8,7 +8,6 @@
 // from what the stream buffered for the one before.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -51,20 +50,19 @@ void RenderFloorRow(benchmark::State& run, const Mode& mode, const std::string& 
   bool complete = true;
   std::size_t renderNext = 0, floorNext = 0;
   auto renderBatch = [&] {
-    const auto begin = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < framesPerBatch; ++i, renderNext = (renderNext + 1) % SpreadStarts) {
-      std::fseek(state.File, starts[renderNext], SEEK_SET);
-      recording::RenderFrame(state, canvas, mode.ReadChunk);
-    }
-    const auto time = std::chrono::steady_clock::now() - begin;
     rendered += framesPerBatch;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time);
+    return Timed([&] {
+      for (int64_t i = 0; i < framesPerBatch; ++i, renderNext = (renderNext + 1) % SpreadStarts) {
+        std::fseek(state.File, starts[renderNext], SEEK_SET);
+        recording::RenderFrame(state, canvas, mode.ReadChunk);
+      }
+    });
   };
   auto floorBatch = [&] {
-    const auto begin = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < framesPerBatch; ++i, floorNext = (floorNext + 1) % SpreadStarts)
-      complete = ReadFloorFrame(floorFile.get(), starts[floorNext], buffer) && complete;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin);
+    return Timed([&] {
+      for (int64_t i = 0; i < framesPerBatch; ++i, floorNext = (floorNext + 1) % SpreadStarts)
+        complete = ReadFloorFrame(floorFile.get(), starts[floorNext], buffer) && complete;
+    });
   };
   TimeInTurn(run, framesPerBatch, renderBatch, floorBatch);
   if (!complete) run.SkipWithError("the recording is too short for the frame");
